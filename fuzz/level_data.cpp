@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the loader of the level, animation, tile and unit files: one loader
 // reads every chunk kind, so one target covers all four files.
 #include "engine/base/KTAutoreleasePool.h"
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "engine/script/KTLuaEngine.h"
 #include "engine/script/KTLuaStack.h"
 #include "game/core/DataInputStream.h"
-#include "game/core/LevelDataTrigger.h"
+#include "game/model/LevelDataTrigger.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 

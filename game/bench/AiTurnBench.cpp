@@ -20,7 +20,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

@@ -11,7 +11,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "game/core/Context.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/tests/MapTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 
 namespace ashvale {
 namespace bench {

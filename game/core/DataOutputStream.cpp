@@ -1,11 +1,5 @@
 #include "game/core/DataOutputStream.h"
 
-#include "framework/core/Log.h"
-#include "game/core/ByteOrder.h"
-
-#include <cstring>
-#include <limits>
-
 namespace ashvale {
 
 DataOutputStream* DataOutputStream::createWithFileName(const std::string& path)
@@ -19,10 +13,7 @@ DataOutputStream* DataOutputStream::createWithFileName(const std::string& path)
     return output;
 }
 
-DataOutputStream::DataOutputStream()
-    : failed(false)
-{
-}
+DataOutputStream::DataOutputStream() = default;
 
 DataOutputStream::~DataOutputStream()
 {
@@ -32,8 +23,10 @@ DataOutputStream::~DataOutputStream()
 bool DataOutputStream::initWithFileName(const std::string& path)
 {
     close();
-    failed = false;
-    return file.open(path) && file.getStream()->good();
+    clearFailure();
+    const bool opened = file.open(path) && file.getStream()->good();
+    setTarget(opened ? file.getStream() : nullptr);
+    return opened;
 }
 
 void DataOutputStream::setKeepsBackup(bool keeps)
@@ -41,87 +34,18 @@ void DataOutputStream::setKeepsBackup(bool keeps)
     file.setKeepsBackup(keeps);
 }
 
-void DataOutputStream::writeBytes(const void* bytes, int64_t count)
-{
-    std::ostream* stream = file.getStream();
-    if (stream == nullptr) {
-        return;
-    }
-    stream->write(static_cast<const char*>(bytes), count);
-    if (!stream->good() && !failed) {
-        failed = true;
-        qvutil::logError("DataOutputStream: write failed");
-    }
-}
-
-void DataOutputStream::writeInt8(int value)
-{
-    const int8_t byte = static_cast<int8_t>(value);
-    writeBytes(&byte, 1);
-}
-
-void DataOutputStream::writeInt16(int value)
-{
-    const int16_t item = htonx(static_cast<int16_t>(value));
-    writeBytes(&item, 2);
-}
-
-void DataOutputStream::writeInt32(int value)
-{
-    const int32_t item = htonx(static_cast<int32_t>(value));
-    writeBytes(&item, 4);
-}
-
-void DataOutputStream::writeFloat32(float value)
-{
-    int32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeInt32(bits);
-}
-
-void DataOutputStream::writeInt64(uint64_t value)
-{
-    const uint64_t item = htonx(value);
-    writeBytes(&item, 8);
-}
-
-void DataOutputStream::writeSizedString(const std::string& text)
-{
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        failed = true;
-        qvutil::logError("DataOutputStream: a string of " + std::to_string(text.size()) +
-                         " bytes does not fit its length field");
-        return;
-    }
-    writeInt32(static_cast<int32_t>(text.size()));
-    writeBytes(text.data(), static_cast<int64_t>(text.size()));
-}
-
-int DataOutputStream::getPosition()
-{
-    std::ostream* stream = file.getStream();
-    if (stream == nullptr || failed || !stream->good()) {
-        return -1;
-    }
-    return static_cast<int>(stream->tellp());
-}
-
-bool DataOutputStream::hasFailed() const
-{
-    return failed;
-}
-
 bool DataOutputStream::close()
 {
+    setTarget(nullptr);
     if (!file.isOpen()) {
-        return !failed;
+        return !hasFailed();
     }
-    if (failed) {
+    if (hasFailed()) {
         file.discard();
         return false;
     }
     if (!file.commit()) {
-        failed = true;
+        markFailed();
         return false;
     }
     return true;

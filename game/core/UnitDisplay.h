@@ -1,7 +1,7 @@
 #ifndef ASHVALE_CORE_UNITDISPLAY_H
 #define ASHVALE_CORE_UNITDISPLAY_H
 
-#include "game/core/PlayerFraction.h"
+#include "game/model/PlayerFraction.h"
 
 namespace ashvale {
 

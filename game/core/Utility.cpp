@@ -13,21 +13,81 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
 #include "framework/core/Log.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/Context.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/core/GameObject.h"
-#include "game/core/HexRange.h"
-#include "game/core/ICombatUnit.h"
-#include "game/core/IMatchPlayer.h"
-#include "game/core/IRulesMap.h"
-#include "game/core/IRulesTile.h"
+#include "game/model/HexRange.h"
+#include "game/model/ICombatUnit.h"
+#include "game/model/IMatchPlayer.h"
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/SightLines.h"
 #include "game/core/IUtilityServices.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
+#include "game/model/LevelDataReader.h"
+#include "game/model/ModelLog.h"
+#include "engine/actions/KTAnimation.h"
+#include "engine/actions/KTAnimationCache.h"
+#include "engine/render/KTSpriteFrameCache.h"
 
 namespace ashvale {
 
 qvutil::Rand random;
+
+namespace {
+
+// The frame animations of the data files go into the engine's animation cache, made of the frames
+// of the sheets loaded before them.
+class EngineAnimations : public LevelDataReader::AnimationStore {
+public:
+    bool hasFrame(const std::string& frameName) override
+    {
+        return kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName.c_str()) != nullptr;
+    }
+
+    void addAnimation(const std::string& name, float delay, const std::vector<std::string>& frames) override
+    {
+        kite::KTSpriteFrameCache* frameCache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTAnimation* animation = kite::KTAnimation::create();
+        animation->setDelayPerUnit(delay);
+        for (const std::string& frame : frames) {
+            animation->addSpriteFrame(frameCache->spriteFrameByName(frame.c_str()));
+        }
+        kite::KTAnimationCache::sharedAnimationCache()->addAnimation(animation, name.c_str());
+    }
+};
+
+// The match model below the game reads the bundle, logs and installs its animations through the
+// engine. Installed here, in the file every program of the game links (it holds the generator).
+struct ModelLinks {
+    ModelLinks()
+    {
+        ModelLog::setSink([](const char* line) { kite::KTLog("%s", line); });
+        LevelData::setFileReader([](const std::string& fileName, std::vector<unsigned char>& bytes) {
+            kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+            const std::string path = files->fullPathForFilename(fileName.c_str());
+            unsigned long size = 0;
+            unsigned char* data = files->getFileData(path.c_str(), "rb", &size, true);
+            if (data == nullptr) {
+                return false;
+            }
+            bytes.assign(data, data + size);
+            std::free(data);
+            return true;
+        });
+        LevelDataReader::setAnimationStore(&animations);
+    }
+    ~ModelLinks()
+    {
+        LevelDataReader::setAnimationStore(nullptr);
+        LevelData::setFileReader(nullptr);
+        ModelLog::setSink(nullptr);
+    }
+    EngineAnimations animations;
+} modelLinks;
+
+} // namespace
 
 const char* const PLAYER_RANK_IDENTIFIERS[7] = {"Corporal", "Sergeant", "Leutenant", "Captain",
                                                 "Major",    "Colonel",  "General"};
@@ -47,26 +107,6 @@ namespace {
 const UnitCategory kCategoryAirplanes = UNIT_CATEGORY_AIRPLANES;
 const int kMaxRank = 6;
 const int kMaxStars = 4;
-
-IRulesTile* tileAt(int column, int row)
-{
-    return IRulesMap::currentMap != nullptr ? IRulesMap::currentMap->getRulesTile(column, row) : nullptr;
-}
-
-IRulesTile* tileAtMapPosition(GameObject* object)
-{
-    return tileAt(object->getMapPositionX(), object->getMapPositionY());
-}
-
-bool listHolds(const int* list, int used, int column, int row)
-{
-    for (int i = 1; i + 1 < used; i += 2) {
-        if (list[i] == column && list[i + 1] == row) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A match id names a file in the writable folder only: no separators and no NUL.
 bool isSafeFileComponent(const std::string& name)
@@ -102,7 +142,8 @@ void Utility::setServices(IUtilityServices* value)
 
 bool Utility::isUnitVisisble(ICombatUnit* unit)
 {
-    IRulesTile* tile = tileAtMapPosition(unit->getGameObject());
+    HexGrid* grid = unit->getRulesGrid();
+    const HexCell* tile = grid != nullptr ? grid->getCell(unit->getMapColumn(), unit->getMapRow()) : nullptr;
     if (tile == nullptr || tile->getHasFogOfWar()) {
         return false;
     }
@@ -118,118 +159,25 @@ bool Utility::isUnitVisisble(ICombatUnit* unit)
 int* Utility::calculateSightTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
                                   bool includeOrigin)
 {
-    return calculateRayTiles(unit, range, origin, candidates, includeOrigin, false);
+    return SightLines::cast(unit->getRulesGrid(), unit->getCategory() == kCategoryAirplanes, range,
+                            static_cast<int>(origin.x), static_cast<int>(origin.y), candidates, includeOrigin, false);
 }
 
 int* Utility::calculateFireTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
                                  bool includeOrigin)
 {
-    return calculateRayTiles(unit, range, origin, candidates, includeOrigin, true);
-}
-
-int* Utility::calculateRayTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
-                                bool includeOrigin, bool fire)
-{
-    const int capacity = std::max(candidates[0], 1);
-    int* result = new int[capacity];
-    int used = 1;
-    const int ox = static_cast<int>(origin.x);
-    const int oy = static_cast<int>(origin.y);
-    IRulesTile* originTile = tileAt(ox, oy);
-    auto append = [&](int column, int row) {
-        // The candidates bound the result; a caller that breaks that promise loses tiles, not memory.
-        if (used + 2 <= capacity) {
-            result[used++] = column;
-            result[used++] = row;
-        }
-    };
-    if (originTile == nullptr) {
-        result[0] = used;
-        return result;
-    }
-    if (includeOrigin) {
-        append(ox, oy);
-    }
-    const auto* originNode = dynamic_cast<kite::KTNode*>(originTile);
-    const bool seesThrough = unit->getCategory() == kCategoryAirplanes || originTile->getIgnoreSightBlocking();
-
-    HexRange::forEachTileInRange(ox, oy, std::max(range, 5), [&](int tx, int ty) {
-        IRulesTile* targetTile = tileAt(tx, ty);
-        if (targetTile == nullptr || targetTile == originTile) {
-            return;
-        }
-        const auto* targetNode = dynamic_cast<kite::KTNode*>(targetTile);
-        const int dx = static_cast<int>(targetNode->getPositionX() - originNode->getPositionX());
-        const int dy = static_cast<int>(targetNode->getPositionY() - originNode->getPositionY());
-        const float len = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-
-        walkRay(ox, oy, tx, ty, [&](int column, int row) {
-            IRulesTile* stepped = tileAt(column, row);
-            if (stepped == nullptr || !listHolds(candidates, candidates[0], column, row)) {
-                return true;
-            }
-            const auto* steppedNode = dynamic_cast<kite::KTNode*>(stepped);
-            const int px = static_cast<int>(steppedNode->getPositionX() - originNode->getPositionX());
-            const int py = static_cast<int>(steppedNode->getPositionY() - originNode->getPositionY());
-            const float offset = std::fma(static_cast<float>(dy) / len, static_cast<float>(px),
-                                          (static_cast<float>(-dx) / len) * static_cast<float>(py));
-            if (std::fabs(offset / steppedNode->getContentSize().width) < 0.5f && !listHolds(result, used, column, row)) {
-                append(column, row);
-            }
-            return seesThrough || !(fire ? stepped->getIsBlockingFireRange() : stepped->getIsBlockingSight());
-        });
-    });
-    result[0] = used;
-    return result;
+    return SightLines::cast(unit->getRulesGrid(), unit->getCategory() == kCategoryAirplanes, range,
+                            static_cast<int>(origin.x), static_cast<int>(origin.y), candidates, includeOrigin, true);
 }
 
 void Utility::walkRay(int ox, int oy, int tx, int ty, const std::function<bool(int, int)>& visit)
 {
-    const int stepX = tx - ox + (ty & 1) - (oy & 1);
-    const int stepY = ty - oy;
-    const int sx = stepX < 0 ? -1 : 1;
-    const int sy = stepY < 0 ? -1 : 1;
-    const int a = std::abs(2 * stepX);
-    const int b = std::abs(stepY);
-    int e = -2 * a;
-    int column = ox;
-    int row = oy;
-    // Every step moves one tile closer; the bound only guards against a broken walk.
-    for (int steps = 4 * (std::abs(stepX) + b) + 4; steps > 0 && (column != tx || row != ty); --steps) {
-        if (e >= 0) {
-            getNextTile(column, row, -sx, sy);
-            e -= 3 * (a + b);
-        } else {
-            const int e2 = e + 3 * b;
-            if (e2 > -a) {
-                getNextTile(column, row, sx, sy);
-                e = e2 - 3 * a;
-            } else if (e2 < -3 * a) {
-                getNextTile(column, row, sx, -sy);
-                e = e2 + 3 * a;
-            } else {
-                getNextTile(column, row, 0, sx);
-                e = e2 + 3 * b;
-            }
-        }
-        if (!visit(column, row)) {
-            return;
-        }
-    }
+    SightLines::walkRay(ox, oy, tx, ty, visit);
 }
 
 void Utility::getNextTile(int& column, int& row, int dirX, int dirY)
 {
-    const int step = dirY == -1 ? -1 : 1;
-    if (dirX == 1) {
-        column += row & 1;
-        row += step;
-    } else if (dirX == -1) {
-        column += (row & 1) - 1;
-        row += step;
-    } else if (dirX == 0) {
-        column += dirY;
-    }
+    SightLines::getNextTile(column, row, dirX, dirY);
 }
 
 int Utility::getXpForRank(int rank)

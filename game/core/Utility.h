@@ -7,7 +7,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "framework/core/Rand.h"
-#include "game/core/PlayerFraction.h"
+#include "game/model/PlayerFraction.h"
 
 namespace ashvale {
 
@@ -38,8 +38,9 @@ public:
     // The combat rules are CombatRules'.
     static bool isUnitVisisble(ICombatUnit* unit);
 
-    // Tile lists: element 0 counts the ints used, itself included, then column, row pairs. The
-    // result has room for candidates[0] ints and belongs to the caller (delete[]).
+    // Tile lists (SightLines) on the unit's own grid: element 0 counts the ints used, itself
+    // included, then column, row pairs. The result has room for candidates[0] ints and belongs
+    // to the caller (delete[]).
     static int* calculateSightTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
                                     bool includeOrigin);
     static int* calculateFireTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
@@ -127,8 +128,6 @@ public:
     static std::string lastControllerIdentifier;
 
 private:
-    static int* calculateRayTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
-                                  bool includeOrigin, bool fire);
     static void releaseControllerBlock();
     static bool canOpenWritableFile(const std::string& fileName);
 

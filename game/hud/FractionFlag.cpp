@@ -13,7 +13,7 @@
 #include "engine/base/ktRetained.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/units/Player.h"
 #include "game/units/Unit.h"

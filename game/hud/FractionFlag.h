@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/core/BaseVisualComponent.h"
-#include "game/core/PlayerFraction.h"
+#include "game/model/PlayerFraction.h"
 
 namespace kite {
 class KTAnimation;

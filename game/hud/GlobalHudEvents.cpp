@@ -44,7 +44,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/Utility.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/ui/ControllerButtonComponent.h"

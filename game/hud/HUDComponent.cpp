@@ -24,15 +24,15 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/core/BaseVisualComponent.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IAttackStats.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/NodeContainer.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -625,7 +625,7 @@ void HUDComponent::refresh()
         setGauge(fuel, maxFuel > 0 ? 100 * level / maxFuel : 0, fuelColor(level, maxFuel));
         placeGauge(fuel, combat != nullptr || transporter ? -1 : 0, wide);
     } else if (aircraft && flightTurns != nullptr) {
-        IAirplaneState* airplane = unit->getAirplaneComp();
+        IAirplaneComponent* airplane = unit->getAirplaneComp();
         const int turns = airplane != nullptr ? airplane->getTurnsLeft() : 0;
         flightTurns->setString(std::to_string(turns).c_str());
         flightTurns->setColor(turns == 0 ? COLOR_WARNING : COLOR_NORMAL);
@@ -1226,7 +1226,7 @@ void HUDComponent::fadeInUnlessHidden(float t)
 
 void HUDComponent::placeAircraftContainer()
 {
-    if (IAirplaneState* airplane = unit->getAirplaneComp()) {
+    if (IAirplaneComponent* airplane = unit->getAirplaneComp()) {
         container->setPositionY(airplane->isLanded() ? 0.0f : 16.0f);
     }
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/base/KTGeometry.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {

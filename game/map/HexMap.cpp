@@ -20,14 +20,13 @@
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IBannerArea.h"
-#include "game/core/IMatchPlayer.h"
+#include "game/model/IMatchPlayer.h"
 #include "game/core/IUnitMarker.h"
-#include "game/core/LevelData.h"
-#include "game/core/LevelLayer.h"
+#include "game/model/LevelData.h"
+#include "game/model/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/CachedTerrain.h"
-#include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/ITileUnit.h"
@@ -105,12 +104,8 @@ HexMap::~HexMap()
     }
     // A map let go of without the scene's teardown must not stay a receiver of events.
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
-    FireTileMemo::forget(this);
     if (currentMap == this) {
         currentMap = nullptr;
-    }
-    if (IRulesMap::currentMap == this) {
-        IRulesMap::currentMap = nullptr;
     }
 }
 
@@ -146,7 +141,6 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
         return false;
     }
     currentMap = this;
-    IRulesMap::currentMap = this;
     HexGrid::currentGrid = &grid;
     levelId = level;
     width = data->getMapWidth();
@@ -161,6 +155,8 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
     }
     const kite::KTSize tileSize = kite::KTSprite::createWithSpriteFrame(reference)->getContentSize();
     calculateTileDimensions(tileSize.height / 2.0f, tileSize.width);
+    // The rules cast their lines between the tiles as they are drawn here.
+    grid.setCellSize(tileSize.width, tileSize.height);
 
     buildTerrain(level);
     buildTiles(level);
@@ -338,11 +334,6 @@ kite::KTPoint HexMap::getPixelCoordinates(float x, float y) const
 kite::KTPoint HexMap::getTileCoordinates(float px, float py)
 {
     return geometry.getTileCoordinates(px, py);
-}
-
-IRulesTile* HexMap::getRulesTile(int column, int row)
-{
-    return getTile(column, row);
 }
 
 std::vector<HexTile*> HexMap::getTilesInRadius(HexTile* tile, int radius, bool includeCentre) const

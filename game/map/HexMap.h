@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "game/core/GameObject.h"
-#include "game/core/IRulesMap.h"
-#include "game/core/PlayerFraction.h"
+#include "game/model/PlayerFraction.h"
 #include "game/map/HexGeometry.h"
 #include "game/model/HexGrid.h"
 #include "game/model/MatchRecord.h"
@@ -38,7 +37,7 @@ extern float FONT_SIZE_FACTOR_NUMBER;
 // One match's map: the terrain drawn from the level's layers, the grid of tiles, the batches
 // of the tiles' selection markers, the path cost marker, the border and the camera. The rules
 // run on its grid (HexGrid, HexGeometry, PathFinder); the node adds drawing and the camera.
-class HexMap : public GameObject, public IRulesMap {
+class HexMap : public GameObject {
 public:
     // The map most recently built; cleared when that map goes.
     static HexMap* currentMap;
@@ -68,8 +67,8 @@ public:
     float getTileWidth() const { return geometry.getTileWidth(); }
     void calculateTileDimensions(float radius, float frameWidth);
     kite::KTPoint getPixelCoordinates(float x, float y) const;
-    kite::KTPoint getTileCoordinates(float px, float py) override;
-    IRulesTile* getRulesTile(int column, int row) override;
+    // Column and row, as whole-number floats, of the tile under a point in map space.
+    kite::KTPoint getTileCoordinates(float px, float py);
     // The existing tiles within the distance, in tile-list order.
     std::vector<HexTile*> getTilesInRadius(HexTile* tile, int radius, bool includeCentre) const;
     int calculateZOrderForTile(int x, int y, int layer) const;

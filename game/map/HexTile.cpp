@@ -18,7 +18,7 @@
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "game/core/Context.h"
-#include "game/core/IMatchPlayer.h"
+#include "game/model/IMatchPlayer.h"
 #include "game/core/LambdaAction.h"
 #include "game/core/Utility.h"
 #include "game/map/FogOfWarLayer.h"
@@ -563,8 +563,8 @@ bool HexTile::setHasFogOfWar(bool hasFog, bool animated)
     }
     const float duration = animated ? 0.3f : 0.0f;
     for (IMapUnit* unit : std::vector<IMapUnit*>(units)) {
-        const GameObject* object = unit->getGameObject();
-        const kite::KTPoint at = map != nullptr
+        const GameObject* object = ITileUnit::objectOf(unit);
+        const kite::KTPoint at = map != nullptr && object != nullptr
                                      ? map->getTileCoordinates(object->getPositionX(), object->getPositionY())
                                      : kite::KTPoint(static_cast<float>(column), static_cast<float>(row));
         if (static_cast<int>(at.x) == column && static_cast<int>(at.y) == row) {

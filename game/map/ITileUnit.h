@@ -7,6 +7,7 @@
 
 namespace ashvale {
 
+class GameObject;
 class HexTile;
 
 // What the map's tiles read of a unit beyond the rules: its tile, its landing tiles and its fog.
@@ -22,6 +23,14 @@ public:
         return tiled != nullptr ? tiled->getTile() : nullptr;
     }
 
+    // The game object of a unit of the running match; null for a unit of values.
+    static GameObject* objectOf(IMapUnit* unit)
+    {
+        auto* tiled = dynamic_cast<ITileUnit*>(unit);
+        return tiled != nullptr ? tiled->getGameObject() : nullptr;
+    }
+
+    virtual GameObject* getGameObject() = 0;
     // The tile the unit stands on; null off the map.
     virtual HexTile* getTile() const = 0;
     // The tiles where aircraft land at this unit, a base with supplies; null for another unit.

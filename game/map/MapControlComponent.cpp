@@ -93,7 +93,7 @@ private:
 
 GameObject* unitObject(IMapUnit* unit)
 {
-    return unit != nullptr ? unit->getGameObject() : nullptr;
+    return ITileUnit::objectOf(unit);
 }
 
 } // namespace
@@ -185,7 +185,7 @@ void MapControlComponent::handleTask(const TaskData& task)
     case kTaskTouchReleased: {
         IMapUnit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
         if (HexTile* own = ITileUnit::tileOf(drawn); own != nullptr && findBlockingTile(own)) {
-            drawn->getGameObject()->scheduleTask(task);
+            unitObject(drawn)->scheduleTask(task);
         } else if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
             if (GameObject* unit = unitObject(touched->getFirstUnit())) {
                 unit->scheduleTask(task);
@@ -204,7 +204,7 @@ void MapControlComponent::handleTask(const TaskData& task)
     }
     case kTaskGamepadLongPressReleased:
         if (auto* unit = dynamic_cast<IMapUnit*>(map->getContext()->get("active.selection"))) {
-            unit->getGameObject()->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
+            unitObject(unit)->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
         }
         break;
     case kTaskPinchZoom:
@@ -258,7 +258,7 @@ MapControlComponent::DrawnAt MapControlComponent::drawnAt(const kite::KTPoint& p
         if (auto* container = dynamic_cast<NodeContainer*>(child)) {
             auto* unit = dynamic_cast<IMapUnit*>(container->getParentObject());
             auto* marker =
-                unit != nullptr ? dynamic_cast<IUnitMarker*>(unit->getGameObject()->getComponent("hud")) : nullptr;
+                unit != nullptr ? dynamic_cast<IUnitMarker*>(unitObject(unit)->getComponent("hud")) : nullptr;
             if (marker != nullptr && ((marker->getContainer() == container && marker->containsWindowPoint(point)) ||
                                       (marker->getIconContainer() == container &&
                                        marker->targetIconContainsWindowPoint(point)))) {
@@ -267,7 +267,7 @@ MapControlComponent::DrawnAt MapControlComponent::drawnAt(const kite::KTPoint& p
                 return drawn;
             }
         } else if (auto* unit = dynamic_cast<IMapUnit*>(child)) {
-            BaseVisualComponent* drawable = unit->getGameObject()->getPrimaryDrawable();
+            BaseVisualComponent* drawable = unitObject(unit)->getPrimaryDrawable();
             kite::KTNode* sprite = drawable != nullptr ? drawable->getDrawable() : nullptr;
             auto* rgba = dynamic_cast<kite::KTNodeRGBA*>(sprite);
             if (sprite == nullptr || !sprite->isVisible() || (rgba != nullptr && rgba->getOpacity() == 0) ||
@@ -298,7 +298,7 @@ void MapControlComponent::tapOnTile(HexTile* tile, IMapUnit* tapped)
     if (tile != nullptr && findBlockingTile(tile)) {
         IMapUnit* first = tapped != nullptr ? tapped : tile->getFirstUnit();
         if (first != nullptr && Utility::isUnitVisisble(first)) {
-            first->getGameObject()->scheduleTask(TaskData(kTaskTap, 0, 0));
+            unitObject(first)->scheduleTask(TaskData(kTaskTap, 0, 0));
         } else if (selection != nullptr) {
             selection->scheduleTask(
                 TaskData(kTaskTileTappedWhileSelected, tile->getMapPositionX(), tile->getMapPositionY()));

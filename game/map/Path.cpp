@@ -1,8 +1,8 @@
 #include "game/map/Path.h"
 
 #include "game/core/GameObject.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IMatchPlayer.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/IMatchPlayer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/IMapUnit.h"
@@ -32,9 +32,8 @@ Path::~Path()
 Path* Path::createPathToTargetTile(IMapUnit* unit, int x, int y, bool singleTarget, bool useOwnerView,
                                    bool ignoreUnits, int range)
 {
-    const GameObject* object = unit->getGameObject();
     auto* path = new Path();
-    path->initPathToTargetTile(unit, object->getMapPositionX(), object->getMapPositionY(), x, y, singleTarget,
+    path->initPathToTargetTile(unit, unit->getMapColumn(), unit->getMapRow(), x, y, singleTarget,
                                useOwnerView, ignoreUnits, nullptr, range);
     path->autorelease();
     return path;
@@ -42,11 +41,9 @@ Path* Path::createPathToTargetTile(IMapUnit* unit, int x, int y, bool singleTarg
 
 Path* Path::createPathToTargetUnit(IMapUnit* unit, IMapUnit* target)
 {
-    const GameObject* object = unit->getGameObject();
-    const GameObject* goal = target->getGameObject();
     auto* path = new Path();
-    path->initPathToTargetTile(unit, object->getMapPositionX(), object->getMapPositionY(), goal->getMapPositionX(),
-                               goal->getMapPositionY(), false, true, false, nullptr, 1);
+    path->initPathToTargetTile(unit, unit->getMapColumn(), unit->getMapRow(), target->getMapColumn(),
+                               target->getMapRow(), false, true, false, nullptr, 1);
     path->autorelease();
     return path;
 }
@@ -152,7 +149,7 @@ bool Path::initPathToTargetTile(IMapUnit* owner, int startX, int startY, int x, 
 
 void Path::warnWhereAirfieldGetsOutOfReach()
 {
-    IAirplaneState* airplane = unit->getAirplaneComp();
+    auto* airplane = dynamic_cast<IAirplaneComponent*>(unit->getAirplaneComp());
     IMatchPlayer* player = unit->getPlayer();
     if (airplane == nullptr || (player != nullptr && player->getIsAI())) {
         return;

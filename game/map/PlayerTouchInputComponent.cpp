@@ -8,7 +8,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/GameObject.h"
-#include "game/core/ICombatUnit.h"
+#include "game/model/ICombatUnit.h"
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"

@@ -4,12 +4,12 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -19,7 +19,7 @@
 #include "game/model/OrderPrices.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/BestChoice.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/core/Utility.h"
 #include "game/model/PathFinder.h"
 #include "game/match/StateAirplane.h"
@@ -52,7 +52,7 @@ struct UnitTrace {
     static UnitTrace of(Unit* unit)
     {
         IAttackStats* weapon = unit->getCombatComp();
-        IAirplaneState* aircraft = unit->getAirplaneComp();
+        IAirplaneComponent* aircraft = unit->getAirplaneComp();
         return UnitTrace{unit->getMapPositionX(),
                          unit->getMapPositionY(),
                          unit->getCurrentActionPoints(),

@@ -17,18 +17,18 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
 #include "engine/base/KTLogFilter.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IPlayerProfile.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IAttackStats.h"
-#include "game/core/LevelData.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/IAttackStats.h"
+#include "game/model/LevelData.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -577,7 +577,7 @@ void Autoplay::checkValues()
         if (auto* supply = dynamic_cast<SupplyComponent*>(unit->getSupplyComp())) {
             take(outOfRange(unit, "load", supply->getCurrentSupplyLoad(), supply->getMaxSupplyLoad()));
         }
-        if (IAirplaneState* airplane = unit->getAirplaneComp()) {
+        if (IAirplaneComponent* airplane = unit->getAirplaneComp()) {
             take(outOfRange(unit, "airborne turns", airplane->getTurnsLeft(), airplane->getMaxTurns()));
         }
         if (auto* hold = dynamic_cast<TransportComponent*>(unit->getTransportComp())) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/core/Rand.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/match/AiState.h"
 
 namespace ashvale {

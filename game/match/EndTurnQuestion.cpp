@@ -1,7 +1,7 @@
 #include "game/match/EndTurnQuestion.h"
 
 #include "framework/core/Platform.h"
-#include "game/core/UnitCategory.h"
+#include "game/model/UnitCategory.h"
 #include "game/units/Player.h"
 #include "game/units/Unit.h"
 

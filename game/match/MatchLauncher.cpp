@@ -7,7 +7,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "framework/extensions/SpriteSheetParser.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/match/GameScene.h"
 
 namespace ashvale {

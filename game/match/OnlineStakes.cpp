@@ -11,7 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 #include "game/core/IPlayerProfile.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 
 namespace ashvale {

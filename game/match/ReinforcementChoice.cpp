@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/core/Context.h"
-#include "game/core/GameMode.h"
-#include "game/core/LevelData.h"
+#include "game/model/GameMode.h"
+#include "game/model/LevelData.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"

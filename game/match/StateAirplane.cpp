@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/core/CombatRules.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/CombatRules.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
@@ -22,7 +22,7 @@ AiState::Next StateAirplane::decide()
     if (isUnableToAct() || data == nullptr) {
         return Next::kEndTurn;
     }
-    if (IAirplaneState* aircraft = unit->getAirplaneComp()) {
+    if (IAirplaneComponent* aircraft = unit->getAirplaneComp()) {
         aircraft->recalculateNearestFriendlyAirfield();
     }
     if (refuel()) {
@@ -45,7 +45,7 @@ AiState::Next StateAirplane::decide()
 
 bool StateAirplane::refuel()
 {
-    IAirplaneState* aircraft = unit->getAirplaneComp();
+    IAirplaneComponent* aircraft = unit->getAirplaneComp();
     HexTile* here = unit->getTile();
     if (aircraft == nullptr || here == nullptr || !aircraft->isLanded() ||
         aircraft->getTurnsLeft() == aircraft->getMaxTurns()) {
@@ -89,7 +89,7 @@ HexTile* StateAirplane::chooseTarget(AiData* data)
 
 bool StateAirplane::isWithinFuel(HexTile* tile)
 {
-    IAirplaneState* aircraft = unit->getAirplaneComp();
+    IAirplaneComponent* aircraft = unit->getAirplaneComp();
     HexTile* airfield = aircraft->getNearestFriendlyAirfield();
     if (airfield == nullptr) {
         // Nowhere to land: the computer's aircraft are refuelled every turn, and one that kept
@@ -110,7 +110,7 @@ bool StateAirplane::isWithinFuel(HexTile* tile)
 
 int StateAirplane::calculateTileValue(AiData* data, HexTile* tile, HexTile* target)
 {
-    IAirplaneState* aircraft = unit->getAirplaneComp();
+    IAirplaneComponent* aircraft = unit->getAirplaneComp();
     if (aircraft != nullptr && !aircraft->isLanded() && !isWithinFuel(tile)) {
         return 0;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/CombatRules.h"
-#include "game/core/IAttackStats.h"
-#include "game/core/TileCategory.h"
+#include "game/model/CombatRules.h"
+#include "game/model/IAttackStats.h"
+#include "game/model/TileCategory.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

@@ -1,11 +1,11 @@
 #include "game/match/StateMove.h"
 
 #include "engine/base/KTLog.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"

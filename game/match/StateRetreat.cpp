@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/CombatRules.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/CombatRules.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/match/AiData.h"

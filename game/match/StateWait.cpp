@@ -1,8 +1,8 @@
 #include "game/match/StateWait.h"
 
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/match/BestChoice.h"

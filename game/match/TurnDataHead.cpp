@@ -1,9 +1,9 @@
 #include "game/match/TurnDataHead.h"
 
 #include "engine/base/KTLog.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/DataInputStream.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 
 namespace ashvale {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/core/IAirplaneState.h"
-#include "game/core/TileCategory.h"
-#include "game/core/UnitData.h"
+#include "game/model/IAirplaneState.h"
+#include "game/model/TileCategory.h"
+#include "game/model/UnitData.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IAiKnownUnits.h"
 #include "game/model/IMapUnit.h"

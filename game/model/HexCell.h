@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/core/IRulesTile.h"
+#include "game/model/IRulesTile.h"
 
 namespace ashvale {
 

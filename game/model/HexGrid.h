@@ -1,6 +1,8 @@
 #ifndef ASHVALE_MODEL_HEXGRID_H
 #define ASHVALE_MODEL_HEXGRID_H
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "game/model/PathSearchSpace.h"
@@ -34,11 +36,32 @@ public:
 
     PathSearchSpace& getSearchSpace() { return searchSpace; }
 
+    // The size of a cell's picture in points. The lines of fire and of sight run between the
+    // cells' centres as the map lays them out: a row high three quarters of a cell, odd rows
+    // shifted right by half a cell. The tileset's frames are 34 x 40 points, which a map that
+    // draws them confirms.
+    static constexpr float kCellWidth = 34.0f;
+    static constexpr float kCellHeight = 40.0f;
+    void setCellSize(float width, float height);
+    float getCellWidth() const { return cellWidth; }
+    // The centre of a cell in map points.
+    float centreX(int column, int row) const;
+    float centreY(int row) const;
+
+    // The cells a weapon reaches from an origin depend on the terrain alone, which a grid keeps
+    // for its life, while casting the lines is dear: FireRange keeps them here by origin and
+    // weapon.
+    std::unordered_map<uint64_t, std::vector<HexCell*>>& getFireMemo() { return fireMemo; }
+
 private:
     int width;
     int height;
     std::vector<HexCell*> cells;
     PathSearchSpace searchSpace;
+    float cellWidth;
+    float columnWidth;
+    float rowHeight;
+    std::unordered_map<uint64_t, std::vector<HexCell*>> fireMemo;
 };
 
 } // namespace ashvale

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/core/ICombatUnit.h"
+#include "game/model/ICombatUnit.h"
 
 namespace ashvale {
 
@@ -25,9 +25,6 @@ public:
     // Whether supply may be bought for it now, and what one package or filling it up costs.
     virtual bool canBuySupplyNow() = 0;
     virtual int supplyPrice(bool fill) = 0;
-    // The unit's place on the map; -1, -1 while loaded.
-    virtual int getMapColumn() const = 0;
-    virtual int getMapRow() const = 0;
     // Whether the side on turn sees the unit (not hidden in a transporter, by fog or camouflage).
     virtual bool isSeenBySideOnTurn() = 0;
     // -1 for an impassable tile category.

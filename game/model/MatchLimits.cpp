@@ -4,8 +4,8 @@
 #include <climits>
 #include <set>
 
-#include "game/core/LevelData.h"
-#include "game/core/UnitData.h"
+#include "game/model/LevelData.h"
+#include "game/model/UnitData.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/RecordActionData.h"
 #include "game/model/SerializableUnit.h"

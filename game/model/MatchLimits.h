@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 
 namespace ashvale {
 

@@ -6,12 +6,12 @@
 #include <map>
 #include <set>
 
-#include "engine/base/KTLog.h"
-#include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
-#include "game/core/LevelData.h"
-#include "game/core/PlayerFraction.h"
-#include "game/core/UnitData.h"
+#include "game/model/ModelLog.h"
+#include "game/model/DataReader.h"
+#include "game/model/DataWriter.h"
+#include "game/model/LevelData.h"
+#include "game/model/PlayerFraction.h"
+#include "game/model/UnitData.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/StoredValueCheck.h"
 
@@ -54,7 +54,7 @@ bool within(int64_t value, int64_t low, int64_t high)
 bool countWithin(int64_t count, int64_t bound, const char* what)
 {
     if (count > bound) {
-        kite::KTLog("Error: GameScene: save game with %lld %s, more than the %lld a match of its level holds",
+        ModelLog::write("Error: GameScene: save game with %lld %s, more than the %lld a match of its level holds",
                     static_cast<long long>(count), what, static_cast<long long>(bound));
         return false;
     }
@@ -72,7 +72,7 @@ bool checkSide(const SideRecord& side, int index, const MatchLimits& limits)
 {
     const int64_t combined = static_cast<int64_t>(side.gold) + side.localGold;
     if (side.name.size() > MatchRecord::kNameBytes) {
-        kite::KTLog("Error: GameScene: save game side %d with a name of %d bytes", index,
+        ModelLog::write("Error: GameScene: save game side %d with a name of %d bytes", index,
                     static_cast<int>(side.name.size()));
         return false;
     }
@@ -80,7 +80,7 @@ bool checkSide(const SideRecord& side, int index, const MatchLimits& limits)
         !within(side.spentGold, 0, limits.spentGold) || !within(side.kills, 0, limits.unitsMade) ||
         !within(side.boughtUnits, 0, limits.unitsMade) || !within(side.capturedBuildings, 0, limits.captures) ||
         side.xp < 0) {
-        kite::KTLog("Error: GameScene: save game side %d (index %d) with %d gold, %d local gold, %d spent, %d kills, "
+        ModelLog::write("Error: GameScene: save game side %d (index %d) with %d gold, %d local gold, %d spent, %d kills, "
                     "%d bought, %d captured, %d experience: more than a match of the level holds",
                     index, side.playerIndex, side.gold, side.localGold, side.spentGold, side.kills, side.boughtUnits,
                     side.capturedBuildings, side.xp);
@@ -89,7 +89,7 @@ bool checkSide(const SideRecord& side, int index, const MatchLimits& limits)
     // The script asks a side for a delayed call once per function.
     const std::vector<std::string>& delayed = side.delayedScriptFuncs;
     if (std::set<std::string>(delayed.begin(), delayed.end()).size() != delayed.size()) {
-        kite::KTLog("Error: GameScene: save game side %d with a delayed script call twice", index);
+        ModelLog::write("Error: GameScene: save game side %d with a delayed script call twice", index);
         return false;
     }
     return true;
@@ -102,7 +102,7 @@ bool checkHead(const MatchRecord& record, const MatchLimits& limits)
     const int participants = static_cast<int>(record.participants.size());
     if (!within(record.startSettings.startGold, 0, limits.startGold) || !within(participants, 0, limits.sides) ||
         !(record.prizePool >= 0.0f && record.prizePool <= limits.prizePool)) {
-        kite::KTLog("Error: GameScene: save game with %d start gold, %d participants and a pot of %g for level %d",
+        ModelLog::write("Error: GameScene: save game with %d start gold, %d participants and a pot of %g for level %d",
                     record.startSettings.startGold, participants, static_cast<double>(record.prizePool),
                     record.levelId);
         return false;
@@ -116,13 +116,13 @@ bool checkRecordedTurn(const RecordedTurn& turn, int counter, const MatchLimits&
     if (!within(turn.playerIndex, -1, limits.sides - 1) ||
         !countWithin(static_cast<int64_t>(turn.actions.size()), limits.recordedActions, "recorded actions") ||
         !within(turn.newUnitCount, 0, limits.unitsMade)) {
-        kite::KTLog("Error: GameScene: save game with a recorded turn of side %d, %d actions, %d new units",
+        ModelLog::write("Error: GameScene: save game with a recorded turn of side %d, %d actions, %d new units",
                     turn.playerIndex, static_cast<int>(turn.actions.size()), turn.newUnitCount);
         return false;
     }
     for (const RecordActionData& action : turn.actions) {
         if (!within(action.type, RecordActionData::kMoveStep, RecordActionData::kScriptState)) {
-            kite::KTLog("Error: GameScene: save game with a recorded action of kind %d", action.type);
+            ModelLog::write("Error: GameScene: save game with a recorded action of kind %d", action.type);
             return false;
         }
     }
@@ -130,7 +130,7 @@ bool checkRecordedTurn(const RecordedTurn& turn, int counter, const MatchLimits&
     std::set<int32_t> ids;
     for (const SerializableUnit& snapshot : turn.snapshots) {
         if (!within(snapshot.unitId, 0, counter) || !ids.insert(snapshot.unitId).second) {
-            kite::KTLog("Error: GameScene: save game with the recorded unit %d", snapshot.unitId);
+            ModelLog::write("Error: GameScene: save game with the recorded unit %d", snapshot.unitId);
             return false;
         }
     }
@@ -139,7 +139,7 @@ bool checkRecordedTurn(const RecordedTurn& turn, int counter, const MatchLimits&
 
 } // namespace
 
-void SideRecord::write(DataOutputStream* stream, int version) const
+void SideRecord::write(DataWriter* stream, int version) const
 {
     const bool compact = version > 5;
     auto small = [&](int value) { compact ? stream->writeInt8(value) : stream->writeInt32(value); };
@@ -165,7 +165,7 @@ void SideRecord::write(DataOutputStream* stream, int version) const
     stream->writeSizedString(participantId);
 }
 
-bool SideRecord::read(DataInputStream* stream, int version)
+bool SideRecord::read(DataReader* stream, int version)
 {
     const bool compact = version > 5;
     auto small = [&]() { return compact ? stream->readInt8() : stream->readInt32(); };
@@ -185,7 +185,7 @@ bool SideRecord::read(DataInputStream* stream, int version)
     if (!stream->hasFailed() && !(std::fabs(cameraX) <= kCameraPositionLimit &&
                                   std::fabs(cameraY) <= kCameraPositionLimit && cameraScale > 0.0f &&
                                   cameraScale <= kCameraScaleLimit)) {
-        kite::KTLog("Error: Player::read() - camera at %g, %g with the scale %g", cameraX, cameraY, cameraScale);
+        ModelLog::write("Error: Player::read() - camera at %g, %g with the scale %g", cameraX, cameraY, cameraScale);
         return false;
     }
     aiCalculationEnabled = small() == 1;
@@ -195,7 +195,7 @@ bool SideRecord::read(DataInputStream* stream, int version)
     const int count = stream->readInt32();
     // Each name takes at least its four length bytes.
     if (count < 0 || count > stream->remaining() / 4) {
-        kite::KTLog("Error: %s", ("Player::read() - bad script function count " + std::to_string(count)).c_str());
+        ModelLog::write("Error: %s", ("Player::read() - bad script function count " + std::to_string(count)).c_str());
         return false;
     }
     for (int i = 0; i < count && !stream->hasFailed(); ++i) {
@@ -211,11 +211,11 @@ bool SideRecord::read(DataInputStream* stream, int version)
     if (stream->hasFailed()) {
         return false;
     }
-    kite::KTLog("Player::read() - Retrieved Participant: '%s'", participantId.c_str());
+    ModelLog::write("Player::read() - Retrieved Participant: '%s'", participantId.c_str());
     return true;
 }
 
-void ObjectiveRecord::write(DataOutputStream* stream, int version) const
+void ObjectiveRecord::write(DataWriter* stream, int version) const
 {
     stream->writeInt32(id);
     if (version < kVersionWithTextKeys) {
@@ -241,7 +241,7 @@ void ObjectiveRecord::write(DataOutputStream* stream, int version) const
     }
 }
 
-bool ObjectiveRecord::read(DataInputStream* stream, int version)
+bool ObjectiveRecord::read(DataReader* stream, int version)
 {
     id = stream->readInt32();
     textKey.clear();
@@ -272,7 +272,7 @@ bool ObjectiveRecord::read(DataInputStream* stream, int version)
     return !stream->hasFailed();
 }
 
-void RecordedTurn::write(DataOutputStream* stream, int version) const
+void RecordedTurn::write(DataWriter* stream, int version) const
 {
     stream->writeInt32(playerIndex);
     stream->writeInt32(static_cast<int>(actions.size()));
@@ -290,12 +290,12 @@ void RecordedTurn::write(DataOutputStream* stream, int version) const
     }
 }
 
-bool RecordedTurn::read(DataInputStream* stream, int version)
+bool RecordedTurn::read(DataReader* stream, int version)
 {
     playerIndex = stream->readInt32();
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kActionBytes) {
-        kite::KTLog("Error: ActionRecorder::read() - bad action count %d", count);
+        ModelLog::write("Error: ActionRecorder::read() - bad action count %d", count);
         return false;
     }
     actions.resize(static_cast<size_t>(count));
@@ -310,20 +310,20 @@ bool RecordedTurn::read(DataInputStream* stream, int version)
     const int snapshotCount = stream->readInt32();
     if (stream->hasFailed() || snapshotCount < 0 ||
         snapshotCount > stream->remaining() / MatchRecord::kSnapshotMinBytes) {
-        kite::KTLog("Error: ActionRecorder::read() - bad snapshot count %d", snapshotCount);
+        ModelLog::write("Error: ActionRecorder::read() - bad snapshot count %d", snapshotCount);
         return false;
     }
     snapshots.resize(static_cast<size_t>(snapshotCount));
     for (SerializableUnit& snapshot : snapshots) {
         if (!snapshot.read(stream, version)) {
-            kite::KTLog("Error: ActionRecorder::read() - bad unit snapshot");
+            ModelLog::write("Error: ActionRecorder::read() - bad unit snapshot");
             return false;
         }
     }
     return true;
 }
 
-void MatchRecord::write(DataOutputStream* stream) const
+void MatchRecord::write(DataWriter* stream) const
 {
     // Each version's own layout, so that older readers and peers can take what is written for them.
     if (version >= 2) {
@@ -389,7 +389,7 @@ void MatchRecord::write(DataOutputStream* stream) const
     }
 }
 
-bool MatchRecord::readHead(DataInputStream* stream, bool online)
+bool MatchRecord::readHead(DataReader* stream, bool online)
 {
     const int first = stream->readInt32();
     if (first >= kFirstLevelIdWithoutVersion) {
@@ -403,7 +403,7 @@ bool MatchRecord::readHead(DataInputStream* stream, bool online)
         return false;
     }
     if (version < 1 || version > kSaveVersion) {
-        kite::KTLog("Error: GameScene: save game of unknown version %d", version);
+        ModelLog::write("Error: GameScene: save game of unknown version %d", version);
         return false;
     }
     participants.clear();
@@ -418,7 +418,7 @@ bool MatchRecord::readHead(DataInputStream* stream, bool online)
         if (startSettings.gameMode == GAME_MODE_ONLINE) {
             const int count = stream->readInt32();
             if (count < 0 || count > stream->remaining() / kParticipantMinBytes) {
-                kite::KTLog("Error: GameScene: save game with %d participants", count);
+                ModelLog::write("Error: GameScene: save game with %d participants", count);
                 return false;
             }
             for (int i = 0; i < count; ++i) {
@@ -435,27 +435,27 @@ bool MatchRecord::readHead(DataInputStream* stream, bool online)
         return false;
     }
     if (startSettings.gameMode < GAME_MODE_CAMPAIGN || startSettings.gameMode > GAME_MODE_ONLINE) {
-        kite::KTLog("Error: GameScene: save game of game mode %d", static_cast<int>(startSettings.gameMode));
+        ModelLog::write("Error: GameScene: save game of game mode %d", static_cast<int>(startSettings.gameMode));
         return false;
     }
     if (startSettings.gameMode == GAME_MODE_ONLINE && !online) {
-        kite::KTLog("Error: GameScene: online save game of level %d without an online match", levelId);
+        ModelLog::write("Error: GameScene: online save game of level %d without an online match", levelId);
         return false;
     }
     if (LevelData::getLevelDataById(levelId) == nullptr) {
-        kite::KTLog("Error: GameScene: save game of unknown level %d", levelId);
+        ModelLog::write("Error: GameScene: save game of unknown level %d", levelId);
         return false;
     }
     return true;
 }
 
-bool MatchRecord::read(DataInputStream* stream, const Reading& reading)
+bool MatchRecord::read(DataReader* stream, const Reading& reading)
 {
     *this = MatchRecord();
     return readSections(stream, reading);
 }
 
-bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
+bool MatchRecord::readSections(DataReader* stream, const Reading& reading)
 {
     if (!readHead(stream, reading.online)) {
         return false;
@@ -469,7 +469,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     const int playerCount = stream->readInt32();
     if (stream->hasFailed() || playerCount < 1 || playerCount != limits.sides ||
         playerCount > stream->remaining() / kPlayerMinBytes) {
-        kite::KTLog("Error: GameScene: save game with %d players for a level of %d, or too short for them", playerCount,
+        ModelLog::write("Error: GameScene: save game with %d players for a level of %d, or too short for them", playerCount,
                     limits.sides);
         return false;
     }
@@ -478,7 +478,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     for (int i = 0; i < playerCount; ++i) {
         SideRecord& side = sides[static_cast<size_t>(i)];
         if (!side.read(stream, version)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt player record %d", i);
+            ModelLog::write("Error: GameScene: save game with a corrupt player record %d", i);
             return false;
         }
         if (!checkSide(side, i, limits)) {
@@ -492,7 +492,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     turnCount = stream->readInt32();
     if (stream->hasFailed() || currentIndex < 0 || currentIndex >= playerCount ||
         !within(round, 0, MatchLimits::kLastRound) || !within(turnCount, 0, limits.lastTurn)) {
-        kite::KTLog("Error: GameScene: save game with a corrupt turn record: side %d, round %d, turn %d", currentIndex,
+        ModelLog::write("Error: GameScene: save game with a corrupt turn record: side %d, round %d, turn %d", currentIndex,
                     round, turnCount);
         return false;
     }
@@ -501,13 +501,13 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     unitCounter = stream->readInt32();
     if (stream->hasFailed() || unitCount < 0 || unitCounter < 0 ||
         unitCount > stream->remaining() / kSnapshotMinBytes || !countWithin(unitCounter, limits.unitsMade, "units made")) {
-        kite::KTLog("Error: GameScene: save game with %d units", unitCount);
+        ModelLog::write("Error: GameScene: save game with %d units", unitCount);
         return false;
     }
     units.resize(static_cast<size_t>(unitCount));
     for (int i = 0; i < unitCount; ++i) {
         if (!units[static_cast<size_t>(i)].read(stream, version)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit record %d", i);
+            ModelLog::write("Error: GameScene: save game with a corrupt unit record %d", i);
             return false;
         }
     }
@@ -523,7 +523,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     for (const ObjectiveRecord& objective : objectives) {
         if (!within(objective.id, 0, MatchLimits::kObjectives - 1) || !objectiveIds.insert(objective.id).second ||
             objective.xp < 0) {
-            kite::KTLog("Error: GameScene: save game with the objective %d of %d experience", objective.id,
+            ModelLog::write("Error: GameScene: save game with the objective %d of %d experience", objective.id,
                         objective.xp);
             return false;
         }
@@ -549,7 +549,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
         std::set<std::pair<std::string, int>> calls;
         for (const auto& function : delayedCalls) {
             if (!calls.insert(function).second) {
-                kite::KTLog("Error: GameScene: save game with the delayed call of %s twice", function.first.c_str());
+                ModelLog::write("Error: GameScene: save game with the delayed call of %s twice", function.first.c_str());
                 return false;
             }
             if (function.second >= 0 && function.second < playerCount) {
@@ -578,7 +578,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
         return false;
     }
     if (xp < 0) {
-        kite::KTLog("Error: GameScene: save game with %d experience", xp);
+        ModelLog::write("Error: GameScene: save game with %d experience", xp);
         return false;
     }
     // Saves of this version made before squads, or before the squad targets, were saved end here.
@@ -588,7 +588,7 @@ bool MatchRecord::readSections(DataInputStream* stream, const Reading& reading)
     return readLaterSections(stream);
 }
 
-bool MatchRecord::readLaterSections(DataInputStream* stream)
+bool MatchRecord::readLaterSections(DataReader* stream)
 {
     const LevelData* level = LevelData::getLevelDataById(levelId);
     const MatchLimits limits(*level, startSettings.gameMode);
@@ -607,7 +607,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
         for (const SquadBufferStore& target : targets) {
             const bool onMap = within(target.x, 0, limits.columns - 1) && within(target.y, 0, limits.rows - 1);
             if (!onMap && (target.x != -1 || target.y != -1)) {
-                kite::KTLog("Error: SavegameCheck: side %d sends squad %d to %d,%d, off the map", i, target.squadId,
+                ModelLog::write("Error: SavegameCheck: side %d sends squad %d to %d,%d, off the map", i, target.squadId,
                             target.x, target.y);
                 return false;
             }
@@ -616,7 +616,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
         // The script's latest target for a squad replaces its earlier one.
         if (squadIds.size() != targets.size() ||
             !countWithin(static_cast<int64_t>(targets.size()), limits.unitsAtOnce, "squad targets")) {
-            kite::KTLog("Error: SavegameCheck: side %d waits with %d targets for %d squads", i,
+            ModelLog::write("Error: SavegameCheck: side %d waits with %d targets for %d squads", i,
                         static_cast<int>(targets.size()), static_cast<int>(squadIds.size()));
             return false;
         }
@@ -637,7 +637,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
         for (const KnownEnemyStore& entry : known) {
             if (unitIds.count(entry.unitId) == 0 || !remembered.insert(entry.unitId).second ||
                 !within(entry.x, 0, INT8_MAX) || !within(entry.y, 0, INT8_MAX)) {
-                kite::KTLog("Error: SavegameCheck: a remembered enemy %d at %d,%d that the save does not hold",
+                ModelLog::write("Error: SavegameCheck: a remembered enemy %d at %d,%d that the save does not hold",
                             entry.unitId, entry.x, entry.y);
                 return false;
             }
@@ -654,7 +654,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
     for (const SquadOrder& order : squadOrders) {
         if (unitIds.count(order.leaderId) == 0 || !ordered.insert(order.leaderId).second ||
             order.mergeWith > INT16_MAX) {
-            kite::KTLog("Error: SavegameCheck: an order for the squad of unit %d, which the save does not hold",
+            ModelLog::write("Error: SavegameCheck: an order for the squad of unit %d, which the save does not hold",
                         order.leaderId);
             return false;
         }
@@ -669,7 +669,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
     std::set<std::pair<int32_t, int32_t>> revealed;
     for (const TileReveal& reveal : reveals) {
         if (!revealed.emplace(reveal.column, reveal.row).second) {
-            kite::KTLog("Error: SavegameCheck: the fog clearing of tile %d,%d twice", reveal.column, reveal.row);
+            ModelLog::write("Error: SavegameCheck: the fog clearing of tile %d,%d twice", reveal.column, reveal.row);
             return false;
         }
     }
@@ -680,7 +680,7 @@ bool MatchRecord::readLaterSections(DataInputStream* stream)
     return readSeal(stream, seal);
 }
 
-bool MatchRecord::readObjectives(DataInputStream* stream, int version, int32_t& medalXp,
+bool MatchRecord::readObjectives(DataReader* stream, int version, int32_t& medalXp,
                                  std::vector<ObjectiveRecord>& objectives)
 {
     objectives.clear();
@@ -688,13 +688,13 @@ bool MatchRecord::readObjectives(DataInputStream* stream, int version, int32_t& 
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kObjectiveMinBytes ||
         count > MatchLimits::kObjectives) {
-        kite::KTLog("Error: MissionManager: save game with %d missions", count);
+        ModelLog::write("Error: MissionManager: save game with %d missions", count);
         return false;
     }
     objectives.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (!objectives[static_cast<size_t>(i)].read(stream, version)) {
-            kite::KTLog("Error: MissionManager: save game with a corrupt mission record %d", i);
+            ModelLog::write("Error: MissionManager: save game with a corrupt mission record %d", i);
             objectives.clear();
             return false;
         }
@@ -702,7 +702,7 @@ bool MatchRecord::readObjectives(DataInputStream* stream, int version, int32_t& 
     return true;
 }
 
-void MatchRecord::writeObjectives(DataOutputStream* stream, int version, int32_t medalXp,
+void MatchRecord::writeObjectives(DataWriter* stream, int version, int32_t medalXp,
                                   const std::vector<ObjectiveRecord>& objectives)
 {
     stream->writeInt32(medalXp);
@@ -712,19 +712,19 @@ void MatchRecord::writeObjectives(DataOutputStream* stream, int version, int32_t
     }
 }
 
-bool MatchRecord::readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& triggers)
+bool MatchRecord::readTriggers(DataReader* stream, int version, int limit, std::vector<LevelDataTrigger>& triggers)
 {
     triggers.clear();
     const int count = stream->readInt32();
     if (stream->hasFailed()) {
-        kite::KTLog("Error: TriggerManager: the save game ends before its triggers");
+        ModelLog::write("Error: TriggerManager: the save game ends before its triggers");
         return false;
     }
     if (count <= 0) {
         return true;
     }
     if (count > stream->remaining() / smallestTriggerBytes(version) || count > limit) {
-        kite::KTLog("Error: TriggerManager: the save game claims %d triggers; it holds at most %d", count,
+        ModelLog::write("Error: TriggerManager: the save game claims %d triggers; it holds at most %d", count,
                     static_cast<int>(std::min<int64_t>(stream->remaining() / smallestTriggerBytes(version), limit)));
         return false;
     }
@@ -743,13 +743,13 @@ bool MatchRecord::readTriggers(DataInputStream* stream, int version, int limit, 
             stop = stream->readInt32() == 1;
         }
         if (stream->hasFailed()) {
-            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
+            ModelLog::write("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
             triggers.clear();
             return false;
         }
         // A trigger fires only to call its function.
         if (function.empty()) {
-            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game calls no function", i, count);
+            ModelLog::write("Error: TriggerManager: trigger %d of %d in the save game calls no function", i, count);
             triggers.clear();
             return false;
         }
@@ -759,7 +759,7 @@ bool MatchRecord::readTriggers(DataInputStream* stream, int version, int limit, 
     return true;
 }
 
-void MatchRecord::writeTriggers(DataOutputStream* stream, const std::vector<LevelDataTrigger>& triggers)
+void MatchRecord::writeTriggers(DataWriter* stream, const std::vector<LevelDataTrigger>& triggers)
 {
     stream->writeInt32(static_cast<int>(triggers.size()));
     for (const LevelDataTrigger& trigger : triggers) {
@@ -774,14 +774,14 @@ void MatchRecord::writeTriggers(DataOutputStream* stream, const std::vector<Leve
     }
 }
 
-bool MatchRecord::readScriptValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
+bool MatchRecord::readScriptValues(DataReader* stream, int version, int limit, std::map<std::string, int>& values,
                                    std::vector<std::pair<std::string, int>>& delayed)
 {
     values.clear();
     delayed.clear();
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes || count > limit) {
-        kite::KTLog("Error: ScriptManager: save game with %d stored script values", count);
+        ModelLog::write("Error: ScriptManager: save game with %d stored script values", count);
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -789,7 +789,7 @@ bool MatchRecord::readScriptValues(DataInputStream* stream, int version, int lim
         const int value = stream->readInt32();
         if (stream->hasFailed()) {
             values.clear();
-            kite::KTLog("Error: ScriptManager: save game with a cut short stored script value %d", i);
+            ModelLog::write("Error: ScriptManager: save game with a cut short stored script value %d", i);
             return false;
         }
         values.emplace(key, value);
@@ -800,7 +800,7 @@ bool MatchRecord::readScriptValues(DataInputStream* stream, int version, int lim
     const int functions = stream->readInt32();
     if (stream->hasFailed() || functions < 0 || functions > stream->remaining() / kDelayedFunctionMinBytes) {
         values.clear();
-        kite::KTLog("Error: ScriptManager: save game with %d delayed script functions", functions);
+        ModelLog::write("Error: ScriptManager: save game with %d delayed script functions", functions);
         return false;
     }
     for (int i = 0; i < functions; ++i) {
@@ -809,7 +809,7 @@ bool MatchRecord::readScriptValues(DataInputStream* stream, int version, int lim
         if (stream->hasFailed()) {
             values.clear();
             delayed.clear();
-            kite::KTLog("Error: ScriptManager: save game with a cut short delayed script function %d", i);
+            ModelLog::write("Error: ScriptManager: save game with a cut short delayed script function %d", i);
             return false;
         }
         delayed.emplace_back(function, playerIndex);
@@ -817,7 +817,7 @@ bool MatchRecord::readScriptValues(DataInputStream* stream, int version, int lim
     return true;
 }
 
-void MatchRecord::writeScriptValues(DataOutputStream* stream, const std::map<std::string, int>& values)
+void MatchRecord::writeScriptValues(DataWriter* stream, const std::map<std::string, int>& values)
 {
     stream->writeInt32(static_cast<int32_t>(values.size()));
     for (const auto& entry : values) {
@@ -826,11 +826,11 @@ void MatchRecord::writeScriptValues(DataOutputStream* stream, const std::map<std
     }
 }
 
-bool MatchRecord::readSquadTargets(DataInputStream* stream, std::vector<SquadBufferStore>& targets)
+bool MatchRecord::readSquadTargets(DataReader* stream, std::vector<SquadBufferStore>& targets)
 {
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: Player: save game with %d squad targets", count);
+        ModelLog::write("Error: Player: save game with %d squad targets", count);
         return false;
     }
     targets.clear();
@@ -844,7 +844,7 @@ bool MatchRecord::readSquadTargets(DataInputStream* stream, std::vector<SquadBuf
     return !stream->hasFailed();
 }
 
-void MatchRecord::writeSquadTargets(DataOutputStream* stream, const std::vector<SquadBufferStore>& targets)
+void MatchRecord::writeSquadTargets(DataWriter* stream, const std::vector<SquadBufferStore>& targets)
 {
     stream->writeInt32(static_cast<int32_t>(targets.size()));
     for (const SquadBufferStore& entry : targets) {
@@ -854,11 +854,11 @@ void MatchRecord::writeSquadTargets(DataOutputStream* stream, const std::vector<
     }
 }
 
-bool MatchRecord::readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& known)
+bool MatchRecord::readKnownEnemies(DataReader* stream, std::vector<KnownEnemyStore>& known)
 {
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: Player: save game with %d remembered enemies", count);
+        ModelLog::write("Error: Player: save game with %d remembered enemies", count);
         return false;
     }
     known.clear();
@@ -872,7 +872,7 @@ bool MatchRecord::readKnownEnemies(DataInputStream* stream, std::vector<KnownEne
     return !stream->hasFailed();
 }
 
-void MatchRecord::writeKnownEnemies(DataOutputStream* stream, const std::vector<KnownEnemyStore>& known)
+void MatchRecord::writeKnownEnemies(DataWriter* stream, const std::vector<KnownEnemyStore>& known)
 {
     stream->writeInt32(static_cast<int32_t>(known.size()));
     for (const KnownEnemyStore& entry : known) {
@@ -882,7 +882,7 @@ void MatchRecord::writeKnownEnemies(DataOutputStream* stream, const std::vector<
     }
 }
 
-bool MatchRecord::readSquads(DataInputStream* stream, const std::vector<SerializableUnit>& units,
+bool MatchRecord::readSquads(DataReader* stream, const std::vector<SerializableUnit>& units,
                              std::vector<std::vector<int32_t>>& squads)
 {
     squads.clear();
@@ -892,7 +892,7 @@ bool MatchRecord::readSquads(DataInputStream* stream, const std::vector<Serializ
     }
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / 8) {
-        kite::KTLog("Error: GameScene: save game with %d squads", count);
+        ModelLog::write("Error: GameScene: save game with %d squads", count);
         return false;
     }
     std::set<int32_t> placed;
@@ -901,14 +901,14 @@ bool MatchRecord::readSquads(DataInputStream* stream, const std::vector<Serializ
         const int size = stream->readInt32();
         if (stream->hasFailed() || size < 0 || size > stream->remaining() / 4 || ids.count(leader) == 0 ||
             !placed.insert(leader).second) {
-            kite::KTLog("Error: GameScene: save game with a corrupt squad %d", i);
+            ModelLog::write("Error: GameScene: save game with a corrupt squad %d", i);
             return false;
         }
         std::vector<int32_t> squad{leader};
         for (int m = 0; m < size; ++m) {
             const int32_t member = stream->readInt32();
             if (stream->hasFailed() || ids.count(member) == 0 || !placed.insert(member).second) {
-                kite::KTLog("Error: GameScene: save game with a corrupt squad %d", i);
+                ModelLog::write("Error: GameScene: save game with a corrupt squad %d", i);
                 return false;
             }
             squad.push_back(member);
@@ -918,7 +918,7 @@ bool MatchRecord::readSquads(DataInputStream* stream, const std::vector<Serializ
     return true;
 }
 
-void MatchRecord::writeSquads(DataOutputStream* stream, const std::vector<std::vector<int32_t>>& squads)
+void MatchRecord::writeSquads(DataWriter* stream, const std::vector<std::vector<int32_t>>& squads)
 {
     stream->writeInt32(static_cast<int32_t>(squads.size()));
     for (const std::vector<int32_t>& ids : squads) {
@@ -930,11 +930,11 @@ void MatchRecord::writeSquads(DataOutputStream* stream, const std::vector<std::v
     }
 }
 
-bool MatchRecord::readSquadOrders(DataInputStream* stream, std::vector<SquadOrder>& orders)
+bool MatchRecord::readSquadOrders(DataReader* stream, std::vector<SquadOrder>& orders)
 {
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: SquadLeader: save game with %d squad orders", count);
+        ModelLog::write("Error: SquadLeader: save game with %d squad orders", count);
         return false;
     }
     orders.clear();
@@ -944,7 +944,7 @@ bool MatchRecord::readSquadOrders(DataInputStream* stream, std::vector<SquadOrde
         order.changeTo = stream->readInt32();
         order.mergeWith = stream->readInt32();
         if (stream->hasFailed() || order.changeTo < -1 || order.changeTo > kLastAiState || order.mergeWith < -1) {
-            kite::KTLog("Error: SquadLeader: save game with a corrupt order for the squad of unit %d", order.leaderId);
+            ModelLog::write("Error: SquadLeader: save game with a corrupt order for the squad of unit %d", order.leaderId);
             return false;
         }
         orders.push_back(order);
@@ -952,7 +952,7 @@ bool MatchRecord::readSquadOrders(DataInputStream* stream, std::vector<SquadOrde
     return true;
 }
 
-void MatchRecord::writeSquadOrders(DataOutputStream* stream, const std::vector<SquadOrder>& orders)
+void MatchRecord::writeSquadOrders(DataWriter* stream, const std::vector<SquadOrder>& orders)
 {
     stream->writeInt32(static_cast<int32_t>(orders.size()));
     for (const SquadOrder& order : orders) {
@@ -962,11 +962,11 @@ void MatchRecord::writeSquadOrders(DataOutputStream* stream, const std::vector<S
     }
 }
 
-bool MatchRecord::readReveals(DataInputStream* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals)
+bool MatchRecord::readReveals(DataReader* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals)
 {
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: HexMap: save game with %d cleared tiles", count);
+        ModelLog::write("Error: HexMap: save game with %d cleared tiles", count);
         return false;
     }
     reveals.clear();
@@ -978,7 +978,7 @@ bool MatchRecord::readReveals(DataInputStream* stream, int mapWidth, int mapHeig
         // A script clears each tile a few times at most; a huge count is no clearing of ours.
         if (stream->hasFailed() || reveal.column < 0 || reveal.row < 0 || reveal.column >= mapWidth ||
             reveal.row >= mapHeight || reveal.count < 1 || reveal.count > 0xffff) {
-            kite::KTLog("Error: HexMap: save game with a corrupt cleared tile %d,%d", reveal.column, reveal.row);
+            ModelLog::write("Error: HexMap: save game with a corrupt cleared tile %d,%d", reveal.column, reveal.row);
             return false;
         }
         reveals.push_back(reveal);
@@ -986,7 +986,7 @@ bool MatchRecord::readReveals(DataInputStream* stream, int mapWidth, int mapHeig
     return true;
 }
 
-void MatchRecord::writeReveals(DataOutputStream* stream, const std::vector<TileReveal>& reveals)
+void MatchRecord::writeReveals(DataWriter* stream, const std::vector<TileReveal>& reveals)
 {
     stream->writeInt32(static_cast<int32_t>(reveals.size()));
     for (const TileReveal& reveal : reveals) {
@@ -996,19 +996,19 @@ void MatchRecord::writeReveals(DataOutputStream* stream, const std::vector<TileR
     }
 }
 
-bool MatchRecord::readSeal(DataInputStream* stream, TurnSeal& seal)
+bool MatchRecord::readSeal(DataReader* stream, TurnSeal& seal)
 {
     const int32_t tag = stream->readInt32();
     seal.start = static_cast<uint64_t>(stream->readInt64());
     seal.end = static_cast<uint64_t>(stream->readInt64());
     if (stream->hasFailed() || tag != kSealTag || stream->remaining() != 0) {
-        kite::KTLog("Error: TurnCheck: the state ends with something other than its seal");
+        ModelLog::write("Error: TurnCheck: the state ends with something other than its seal");
         return false;
     }
     return true;
 }
 
-void MatchRecord::writeSeal(DataOutputStream* stream, const TurnSeal& seal)
+void MatchRecord::writeSeal(DataWriter* stream, const TurnSeal& seal)
 {
     stream->writeInt32(kSealTag);
     stream->writeInt64(static_cast<int64_t>(seal.start));
@@ -1022,7 +1022,7 @@ bool MatchRecord::checkUnitRecords(const std::vector<SerializableUnit>& records,
     std::map<int, const SerializableUnit*> byId;
     for (const SerializableUnit& record : records) {
         if (record.unitId < 0 || record.unitId > counter || !byId.emplace(record.unitId, &record).second) {
-            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
+            ModelLog::write("Error: GameScene: save game with the unit id %d", record.unitId);
             return false;
         }
     }
@@ -1035,7 +1035,7 @@ bool MatchRecord::checkUnitRecords(const std::vector<SerializableUnit>& records,
         const bool offMap = record.column == -1 && record.row == -1;
         if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
             record.playerIndex >= playerCount || (carried ? !offMap : !onMap)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
+            ModelLog::write("Error: GameScene: save game with a corrupt unit %d", record.unitId);
             return false;
         }
         if (!carried) {
@@ -1048,7 +1048,7 @@ bool MatchRecord::checkUnitRecords(const std::vector<SerializableUnit>& records,
             const auto carrier = byId.find(unit->carrierId);
             if (steps >= records.size() || carrier == byId.end() || carrier->second->health == -1 ||
                 unit->playerIndex < 0) {
-                kite::KTLog("Error: GameScene: save game with unit %d carried by %d, which cannot hold it",
+                ModelLog::write("Error: GameScene: save game with unit %d carried by %d, which cannot hold it",
                             record.unitId, record.carrierId);
                 return false;
             }
@@ -1071,14 +1071,14 @@ bool MatchRecord::callsOnlyLevelFunctions(int levelId, const std::vector<std::st
     };
     for (const std::string& function : triggerFunctions) {
         if (!callable(function)) {
-            kite::KTLog("Error: GameScene: save game with a trigger calling \"%s\", no function of level %d",
+            ModelLog::write("Error: GameScene: save game with a trigger calling \"%s\", no function of level %d",
                         function.c_str(), levelId);
             return false;
         }
     }
     for (const std::string& function : delayedFunctions) {
         if (!callable(function)) {
-            kite::KTLog("Error: GameScene: save game with a delayed call of \"%s\", no function of level %d",
+            ModelLog::write("Error: GameScene: save game with a delayed call of \"%s\", no function of level %d",
                         function.c_str(), levelId);
             return false;
         }

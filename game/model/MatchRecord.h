@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/LevelDataTrigger.h"
+#include "game/model/LevelDataTrigger.h"
 #include "game/model/RecordActionData.h"
 #include "game/model/SerializableUnit.h"
 #include "game/model/StartSettings.h"
 
 namespace ashvale {
 
-class DataInputStream;
-class DataOutputStream;
+class DataReader;
+class DataWriter;
 
 // One side of a saved match: its place among the sides, name, purse and statistics, the camera it
 // left the map with and the script calls it waits for.
@@ -40,9 +40,9 @@ struct SideRecord {
     int32_t capturedBuildings = 0;
     std::string participantId;
 
-    void write(DataOutputStream* stream, int version) const;
+    void write(DataWriter* stream, int version) const;
     // False, some after a log line, when the record is cut short or its camera lies off any map.
-    bool read(DataInputStream* stream, int version);
+    bool read(DataReader* stream, int version);
 };
 
 // One mission objective: its status and progress, and its text as a key with parameters (or, in
@@ -58,9 +58,9 @@ struct ObjectiveRecord {
     std::map<std::string, std::string> textParameters;
     std::string text;
 
-    void write(DataOutputStream* stream, int version) const;
+    void write(DataWriter* stream, int version) const;
     // False when the record is cut short.
-    bool read(DataInputStream* stream, int version);
+    bool read(DataReader* stream, int version);
 };
 
 // The turn the recorder kept: its side, the actions still to replay, the generator and every unit
@@ -72,9 +72,9 @@ struct RecordedTurn {
     int32_t newUnitCount = 0;
     std::vector<SerializableUnit> snapshots;
 
-    void write(DataOutputStream* stream, int version) const;
+    void write(DataWriter* stream, int version) const;
     // False, after one log line, when the record is cut short or a count does not fit the data left.
-    bool read(DataInputStream* stream, int version);
+    bool read(DataReader* stream, int version);
 };
 
 // A script target tile waiting for a squad.
@@ -197,38 +197,38 @@ public:
 
     // The whole record; false after one log line naming the fault (a cut short stream is left
     // failed for the caller to name). Nothing is taken from a record that failed.
-    bool read(DataInputStream* stream, const Reading& reading);
+    bool read(DataReader* stream, const Reading& reading);
     // The whole record in the layout of its version, as read() takes it back.
-    void write(DataOutputStream* stream) const;
+    void write(DataWriter* stream) const;
     // The head alone; false, logged, for a cut short head or an unknown version, game mode or
     // level. Only an online match may be continued from an online save.
-    bool readHead(DataInputStream* stream, bool online);
+    bool readHead(DataReader* stream, bool online);
 
     // The sections, each as the whole reader takes it; false, logged, when one is damaged.
-    static bool readObjectives(DataInputStream* stream, int version, int32_t& medalXp,
+    static bool readObjectives(DataReader* stream, int version, int32_t& medalXp,
                                std::vector<ObjectiveRecord>& objectives);
-    static void writeObjectives(DataOutputStream* stream, int version, int32_t medalXp,
+    static void writeObjectives(DataWriter* stream, int version, int32_t medalXp,
                                 const std::vector<ObjectiveRecord>& objectives);
-    static bool readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& triggers);
-    static void writeTriggers(DataOutputStream* stream, const std::vector<LevelDataTrigger>& triggers);
-    static bool readScriptValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
+    static bool readTriggers(DataReader* stream, int version, int limit, std::vector<LevelDataTrigger>& triggers);
+    static void writeTriggers(DataWriter* stream, const std::vector<LevelDataTrigger>& triggers);
+    static bool readScriptValues(DataReader* stream, int version, int limit, std::map<std::string, int>& values,
                                  std::vector<std::pair<std::string, int>>& delayed);
-    static void writeScriptValues(DataOutputStream* stream, const std::map<std::string, int>& values);
-    static bool readSquadTargets(DataInputStream* stream, std::vector<SquadBufferStore>& targets);
-    static void writeSquadTargets(DataOutputStream* stream, const std::vector<SquadBufferStore>& targets);
-    static bool readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& known);
-    static void writeKnownEnemies(DataOutputStream* stream, const std::vector<KnownEnemyStore>& known);
+    static void writeScriptValues(DataWriter* stream, const std::map<std::string, int>& values);
+    static bool readSquadTargets(DataReader* stream, std::vector<SquadBufferStore>& targets);
+    static void writeSquadTargets(DataWriter* stream, const std::vector<SquadBufferStore>& targets);
+    static bool readKnownEnemies(DataReader* stream, std::vector<KnownEnemyStore>& known);
+    static void writeKnownEnemies(DataWriter* stream, const std::vector<KnownEnemyStore>& known);
     // The squads block: every leader and member a unit of `units`, each once.
-    static bool readSquads(DataInputStream* stream, const std::vector<SerializableUnit>& units,
+    static bool readSquads(DataReader* stream, const std::vector<SerializableUnit>& units,
                            std::vector<std::vector<int32_t>>& squads);
-    static void writeSquads(DataOutputStream* stream, const std::vector<std::vector<int32_t>>& squads);
-    static bool readSquadOrders(DataInputStream* stream, std::vector<SquadOrder>& orders);
-    static void writeSquadOrders(DataOutputStream* stream, const std::vector<SquadOrder>& orders);
-    static bool readReveals(DataInputStream* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals);
-    static void writeReveals(DataOutputStream* stream, const std::vector<TileReveal>& reveals);
+    static void writeSquads(DataWriter* stream, const std::vector<std::vector<int32_t>>& squads);
+    static bool readSquadOrders(DataReader* stream, std::vector<SquadOrder>& orders);
+    static void writeSquadOrders(DataWriter* stream, const std::vector<SquadOrder>& orders);
+    static bool readReveals(DataReader* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals);
+    static void writeReveals(DataWriter* stream, const std::vector<TileReveal>& reveals);
     // False, after a log line, when the block is not a seal or anything follows it.
-    static bool readSeal(DataInputStream* stream, TurnSeal& seal);
-    static void writeSeal(DataOutputStream* stream, const TurnSeal& seal);
+    static bool readSeal(DataReader* stream, TurnSeal& seal);
+    static void writeSeal(DataWriter* stream, const TurnSeal& seal);
 
     // Unit records that a match can be made of: ids unique and within the counter, known unit
     // types and sides, on the map or carried, a carried unit off the map with a side in a
@@ -242,8 +242,8 @@ public:
                                         const std::function<bool(const std::string&)>& scriptDefines);
 
 private:
-    bool readSections(DataInputStream* stream, const Reading& reading);
-    bool readLaterSections(DataInputStream* stream);
+    bool readSections(DataReader* stream, const Reading& reading);
+    bool readLaterSections(DataReader* stream);
 };
 
 } // namespace ashvale

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "game/core/LevelData.h"
-#include "game/core/UnitData.h"
+#include "game/model/LevelData.h"
+#include "game/model/UnitData.h"
 
 namespace ashvale {
 

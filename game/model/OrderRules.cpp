@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "game/core/CombatRules.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IMatchPlayer.h"
-#include "game/core/UnitData.h"
+#include "game/model/CombatRules.h"
+#include "game/model/IAirplaneState.h"
+#include "game/model/IAttackStats.h"
+#include "game/model/IMatchPlayer.h"
+#include "game/model/UnitData.h"
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IMapUnit.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/HexRange.h"
+#include "game/model/HexRange.h"
 #include "game/model/Coordinate.h"
 
 namespace ashvale {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IMapUnit.h"

@@ -1,8 +1,8 @@
 #include "game/model/SerializableUnit.h"
 
-#include "engine/base/KTLog.h"
-#include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
+#include "game/model/ModelLog.h"
+#include "game/model/DataReader.h"
+#include "game/model/DataWriter.h"
 
 namespace ashvale {
 
@@ -10,7 +10,7 @@ namespace {
 
 // Reads a list whose entries take `width` bytes each; a count that the bytes left cannot hold
 // marks the record as corrupt instead of reserving memory for it.
-bool readList(DataInputStream* stream, std::vector<int32_t>& list, bool compact, const char* what)
+bool readList(DataReader* stream, std::vector<int32_t>& list, bool compact, const char* what)
 {
     list.clear();
     const int count = compact ? stream->readInt8() : stream->readInt32();
@@ -19,7 +19,7 @@ bool readList(DataInputStream* stream, std::vector<int32_t>& list, bool compact,
     }
     const int64_t width = compact ? 1 : 4;
     if (static_cast<int64_t>(count) * width > stream->remaining()) {
-        kite::KTLog("Error: SerializableUnit::read() - %s count %d exceeds the data left", what, count);
+        ModelLog::write("Error: SerializableUnit::read() - %s count %d exceeds the data left", what, count);
         return false;
     }
     list.reserve(static_cast<size_t>(count));
@@ -29,7 +29,7 @@ bool readList(DataInputStream* stream, std::vector<int32_t>& list, bool compact,
     return !stream->hasFailed();
 }
 
-void writeList(DataOutputStream* stream, const std::vector<int32_t>& list, bool compact)
+void writeList(DataWriter* stream, const std::vector<int32_t>& list, bool compact)
 {
     if (compact) {
         stream->writeInt8(static_cast<int>(list.size()));
@@ -52,12 +52,12 @@ bool holds(const SerializableUnit::Field& field, int version)
     return version >= (version <= 5 ? field.oldSince : field.compactSince);
 }
 
-int32_t readNumber(DataInputStream* stream, int bytes)
+int32_t readNumber(DataReader* stream, int bytes)
 {
     return bytes == 1 ? stream->readInt8() : bytes == 2 ? stream->readInt16() : stream->readInt32();
 }
 
-void writeNumber(DataOutputStream* stream, int32_t value, int bytes)
+void writeNumber(DataWriter* stream, int32_t value, int bytes)
 {
     if (bytes == 1) {
         stream->writeInt8(value);
@@ -176,7 +176,7 @@ bool SerializableUnit::fitsCompactLayout() const
     return true;
 }
 
-void SerializableUnit::write(DataOutputStream* stream, int version) const
+void SerializableUnit::write(DataWriter* stream, int version) const
 {
     const bool compact = version > 5;
     for (const Field& field : fields()) {
@@ -193,7 +193,7 @@ void SerializableUnit::write(DataOutputStream* stream, int version) const
     }
 }
 
-bool SerializableUnit::read(DataInputStream* stream, int version)
+bool SerializableUnit::read(DataReader* stream, int version)
 {
     const bool compact = version > 5;
     for (const Field& field : fields()) {
@@ -214,7 +214,7 @@ bool SerializableUnit::read(DataInputStream* stream, int version)
         return false;
     }
     if (!compact && !fitsCompactLayout()) {
-        kite::KTLog("Error: SerializableUnit::read() - unit %d holds a number its saves cannot hold", unitId);
+        ModelLog::write("Error: SerializableUnit::read() - unit %d holds a number its saves cannot hold", unitId);
         return false;
     }
     return true;

@@ -6,8 +6,8 @@
 
 namespace ashvale {
 
-class DataInputStream;
-class DataOutputStream;
+class DataReader;
+class DataWriter;
 
 // The flat record of one unit's state, for save games and recorded turns. The unit fills and
 // applies it; components with state of their own add their fields on tasks 4 and 5. Records are
@@ -76,10 +76,10 @@ public:
     void setValues(const Field& field, const std::vector<int32_t>& values);
 
     // Versions 6 and later use the compact layout, older ones the old layout of int32 fields.
-    void write(DataOutputStream* stream, int version) const;
+    void write(DataWriter* stream, int version) const;
     // False, after one logged error, when the data ends early or a list count does not fit the
     // data left; fields read before that keep what was read.
-    bool read(DataInputStream* stream, int version);
+    bool read(DataReader* stream, int version);
 
     // Whether the record's numbers fit the compact layout the game writes now.
     bool fitsCompactLayout() const;

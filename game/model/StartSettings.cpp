@@ -1,11 +1,11 @@
 #include "game/model/StartSettings.h"
 
-#include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
+#include "game/model/DataReader.h"
+#include "game/model/DataWriter.h"
 
 namespace ashvale {
 
-void StartSettings::write(DataOutputStream* stream, int version) const
+void StartSettings::write(DataWriter* stream, int version) const
 {
     if (version >= 6) {
         stream->writeInt8(gameMode);
@@ -19,7 +19,7 @@ void StartSettings::write(DataOutputStream* stream, int version) const
     stream->writeInt32(startGold);
 }
 
-void StartSettings::read(DataInputStream* stream, int version)
+void StartSettings::read(DataReader* stream, int version)
 {
     if (version < 4) {
         return;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 
 namespace ashvale {
 
-class DataInputStream;
-class DataOutputStream;
+class DataReader;
+class DataWriter;
 
 // The settings a match was started with; copied into the game scene and stored in its save game.
 struct StartSettings {
@@ -25,9 +25,9 @@ struct StartSettings {
     // The online match a rematch repeats; empty when none. Never saved.
     std::string rematchMatchId;
 
-    void write(DataOutputStream* stream, int version) const;
+    void write(DataWriter* stream, int version) const;
     // Reads nothing for versions below 4.
-    void read(DataInputStream* stream, int version);
+    void read(DataReader* stream, int version);
 };
 
 } // namespace ashvale

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "engine/base/KTLog.h"
+#include "game/model/ModelLog.h"
 #include "game/model/MatchLimits.h"
 
 namespace ashvale {
@@ -77,7 +77,7 @@ bool StoredValueCheck::check(const std::map<std::string, int>& values, const Sav
         Range range{-1, largest};
         libraryRange(entry.first, bounds, lastRound, largest, range);
         if (entry.second < range.low || entry.second > range.high) {
-            kite::KTLog("Error: ScriptManager: save game with the script value %s of %d, outside %lld to %lld",
+            ModelLog::write("Error: ScriptManager: save game with the script value %s of %d, outside %lld to %lld",
                         entry.first.c_str(), entry.second, static_cast<long long>(range.low),
                         static_cast<long long>(range.high));
             return false;

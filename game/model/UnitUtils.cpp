@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/model/OrderPrices.h"
 
 namespace ashvale {

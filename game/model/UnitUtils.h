@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/core/PlayerFraction.h"
+#include "game/model/PlayerFraction.h"
 
 namespace ashvale {
 

@@ -1,10 +1,10 @@
 #include "game/profile/Achievements.h"
 
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/IUnitDeeds.h"
-#include "game/core/GameMode.h"
-#include "game/core/LevelData.h"
+#include "game/model/GameMode.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"

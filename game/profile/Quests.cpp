@@ -1,7 +1,7 @@
 #include "game/profile/Quests.h"
 
 #include "game/core/Context.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/core/Utility.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/FrameworkConstants.h"

@@ -9,7 +9,7 @@
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/core/KeyboardPadKeys.h"
 #include "game/ui/EdgeShade.h"
 #include "game/ui/MenuScreen.h"

@@ -11,7 +11,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/services/input/InputManager.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"

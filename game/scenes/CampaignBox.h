@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/render/KTSprite.h"
-#include "game/core/CampaignData.h"
-#include "game/core/GameMode.h"
+#include "game/model/CampaignData.h"
+#include "game/model/GameMode.h"
 #include "game/scenes/LevelPopupBase.h"
 
 namespace kite {

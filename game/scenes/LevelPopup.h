@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/VolumeSliderDelegate.h"

@@ -1,7 +1,7 @@
 #include "game/scenes/LevelSelectorMP.h"
 
 #include "engine/base/KTLog.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"
 #include "game/scenes/CampaignBox.h"

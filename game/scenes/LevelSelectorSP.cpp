@@ -1,8 +1,8 @@
 #include "game/scenes/LevelSelectorSP.h"
 
 #include "engine/base/KTLog.h"
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"
 #include "game/scenes/CampaignBox.h"

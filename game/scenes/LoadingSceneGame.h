@@ -10,7 +10,7 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/model/StartSettings.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/core/KeyboardPadKeys.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/ui/MenuButton.h"

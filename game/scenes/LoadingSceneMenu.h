@@ -2,7 +2,7 @@
 #define ASHVALE_SCENES_LOADINGSCENEMENU_H
 
 #include "game/scenes/FactionSelectionNode.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/scenes/LoadingScene.h"
 
 namespace ashvale {

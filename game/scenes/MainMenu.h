@@ -10,7 +10,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/profile/MySocialgamingDelegate.h"
 

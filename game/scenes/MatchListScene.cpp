@@ -13,7 +13,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
 #include "game/match/OnlineStakes.h"

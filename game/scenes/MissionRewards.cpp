@@ -1,7 +1,7 @@
 #include "game/scenes/MissionRewards.h"
 
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/ScriptMission.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 
 namespace kite {
 class KTNode;

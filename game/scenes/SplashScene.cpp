@@ -25,7 +25,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/Achievements.h"

@@ -34,7 +34,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/Float.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"

@@ -7,7 +7,7 @@
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/MatchRecord.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/KTObject.h"
-#include "game/core/LevelDataTrigger.h"
+#include "game/model/LevelDataTrigger.h"
 
 namespace ashvale {
 

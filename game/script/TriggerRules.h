@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/core/LevelDataTrigger.h"
+#include "game/model/LevelDataTrigger.h"
 
 namespace ashvale {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/core/GameMode.h"
+#include "game/model/GameMode.h"
 
 namespace kite {
 class KTNode;

@@ -4,15 +4,15 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
-#include "game/core/CombatUnitData.h"
+#include "game/model/CombatUnitData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
@@ -271,15 +271,8 @@ void AbstractAttack::calculateAttackableUnits(bool attackMode)
     if (!owner->getIsMyTurn()) {
         return;
     }
-    owner->scheduleTask(TaskData(kTaskFireRange, 2, 0));
-    auto* range = owner->getContext() != nullptr ? dynamic_cast<kite::KTArray*>(owner->getContext()->get("fire.range"))
-                                                 : nullptr;
-    if (range == nullptr) {
-        return;
-    }
-    for (unsigned int i = 0; i < range->count(); ++i) {
-        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-        auto* unit = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
+    for (HexTile* tile : owner->getFireTilesFrom(owner->getMapPositionX(), owner->getMapPositionY(), true)) {
+        auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
         if (unit == nullptr || !CombatRules::canAttack(owner, unit) || !unit->getIsAttackable()) {
             continue;
         }

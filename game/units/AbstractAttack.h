@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/core/Component.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 
 namespace ashvale {
 
@@ -41,7 +41,7 @@ public:
     float getStrongAgainst(UnitCategory category) override;
     int getFiringRange() override;
     int getMinFiringRange() override;
-    bool getHasDirectFiring() const;
+    bool getHasDirectFiring() const override;
     bool getHasAutoFire() const;
     bool getHasSplashDamage() const;
     int getAttackAnimationOffsetX() const;

@@ -3,7 +3,7 @@
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -100,7 +100,8 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     isCounterAttack = counterAttack;
 
     const int plain = CombatRules::calculateDamage(attacker, defender);
-    const Damage rolled = CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn);
+    const Damage rolled = CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn, 0,
+                                                       [](int low, int high) { return random.inRange(low, high); });
     impactRoll = rolled.roll;
     const int before = defender->getCurrentHealth();
     IUnitDeeds* deeds = IUnitDeeds::get();

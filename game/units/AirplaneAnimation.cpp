@@ -22,7 +22,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/core/TaskData.h"
 #include "game/units/AirplaneShadowModifier.h"
 #include "game/units/Unit.h"

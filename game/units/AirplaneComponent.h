@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/core/Component.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 
 namespace ashvale {
 
@@ -17,7 +17,7 @@ class Unit;
 // bases, takes off when it moves away, is warned when it runs short or passes the point from
 // which no own landing tile can be reached, and crashes in its side's self-destruction sequence
 // when the turns run out. Computer aircraft never run short.
-class AirplaneComponent : public Component, public IAirplaneState {
+class AirplaneComponent : public Component, public IAirplaneComponent {
 public:
     AirplaneComponent();
     ~AirplaneComponent() override;

@@ -9,7 +9,7 @@
 #include "game/core/IGlobalHud.h"
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

@@ -2,13 +2,13 @@
 
 #include "engine/base/KTArray.h"
 #include "game/core/Context.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/model/PathFinder.h"
+#include "game/model/FireRange.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -70,27 +70,17 @@ void CalculateFireRange::calculate()
     map->resetMarkers(HexTile::kSelectFireRange);
     const int x = unit->getMapPositionX();
     const int y = unit->getMapPositionY();
-    IAttackStats* attack = unit->getCombatComp();
-    const int range = attack != nullptr ? attack->getFiringRange() : 0;
-    if (range < 1 || x == -1 || y == -1) {
+    const std::vector<HexCell*>& cells = FireRange::cellsFrom(unit, x, y, true);
+    if (cells.empty()) {
         return;
-    }
-    int* tiles = PathFinder::getTilesInRange(x, y, range);
-    if (unit->getUnitData().combat.hasDirectFiring) {
-        int* inLine = Utility::calculateFireTiles(unit, range, kite::KTPoint(static_cast<float>(x), static_cast<float>(y)),
-                                                  tiles, true);
-        delete[] tiles;
-        tiles = inLine;
     }
     map->markTile(x, y, HexTile::kSelectFireRange);
     kite::KTArray* list = kite::KTArray::create();
-    for (int i = 1; i + 1 < tiles[0]; i += 2) {
-        if (HexTile* tile = map->getTile(tiles[i], tiles[i + 1])) {
-            list->addObject(tile);
-            tile->select(HexTile::kSelectFireRange);
-        }
+    for (HexCell* cell : cells) {
+        auto* tile = static_cast<HexTile*>(cell);
+        list->addObject(tile);
+        tile->select(HexTile::kSelectFireRange);
     }
-    delete[] tiles;
     unit->getContext()->set("fire.range", list);
 }
 

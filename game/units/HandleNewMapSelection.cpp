@@ -6,7 +6,7 @@
 #include "game/core/Message.h"
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitCategory.h"
+#include "game/model/UnitCategory.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"

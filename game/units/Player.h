@@ -8,13 +8,12 @@
 
 #include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
-#include "game/core/IMatchPlayer.h"
-#include "game/core/PlayerFraction.h"
+#include "game/model/IMatchPlayer.h"
+#include "game/model/PlayerFraction.h"
 #include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
-class DataInputStream;
 class DataOutputStream;
 class HexMap;
 class HexTile;
@@ -59,7 +58,7 @@ public:
 
     // Read from a save game's side record; autoreleased, or null.
     template <class T>
-    static T* createFromSavegame(DataInputStream* stream, int version)
+    static T* createFromSavegame(DataReader* stream, int version)
     {
         SideRecord record;
         return record.read(stream, version) ? createFromRecord<T>(record) : nullptr;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/core/IAirplaneState.h"
-#include "game/core/UnitData.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/UnitData.h"
 #include "game/map/HexTile.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"
@@ -65,7 +65,7 @@ bool SupplyComponent::checkForSupplyAvailability(Unit* target) const
     if (target == nullptr || target->getPlayer() != unit->getPlayer()) {
         return false;
     }
-    IAirplaneState* airplane = target->getAirplaneComp();
+    IAirplaneComponent* airplane = target->getAirplaneComp();
     if (airplane != nullptr && !airplane->isLanded()) {
         return false;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/KTLog.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

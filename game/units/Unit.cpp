@@ -14,24 +14,23 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Component.h"
 #include "game/core/Context.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IRulesMap.h"
-#include "game/core/TileCategory.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/TileCategory.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
 #include "game/core/UnitDisplay.h"
-#include "game/map/FireTileMemo.h"
+#include "game/model/FireRange.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -328,6 +327,11 @@ void Unit::disposeUnit()
     // Disposing dropped every component.
     squadLeaderComp = nullptr;
     aiStateComp = nullptr;
+}
+
+HexGrid* Unit::getRulesGrid()
+{
+    return map != nullptr ? map->getGrid() : nullptr;
 }
 
 bool Unit::isInReplay() const
@@ -888,7 +892,8 @@ void Unit::sortImpactSpots()
     const kite::KTPoint anchor = getAnchorPoint();
     const kite::KTPoint offset(size.width * anchor.x, size.height * anchor.y);
     for (int i = 0; i < count; ++i) {
-        impactSpots->push_back(data.impactSpots[static_cast<size_t>(i)] + offset);
+        const ImpactSpot& spot = data.impactSpots[static_cast<size_t>(i)];
+        impactSpots->push_back(kite::KTPoint(spot.x, spot.y) + offset);
     }
     std::stable_sort(impactSpots->begin(), impactSpots->end(), [](const kite::KTPoint& a, const kite::KTPoint& b) {
         return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
@@ -951,7 +956,7 @@ bool Unit::getIsSurrounded(bool sameOwner, bool skipFlying)
         if (first == nullptr || first == this || (first->getPlayer() == player) != sameOwner) {
             continue;
         }
-        IAirplaneState* airplane = first->getAirplaneComp();
+        IAirplaneComponent* airplane = first->getAirplaneComp();
         if (skipFlying && airplane != nullptr && !airplane->isLanded()) {
             continue;
         }
@@ -972,39 +977,11 @@ bool Unit::hasSpaceAroundIt(int typeId)
 
 std::vector<HexTile*> Unit::getFireTilesFrom(int column, int row, bool includeOrigin)
 {
-    auto* weapon = dynamic_cast<AbstractAttack*>(getCombatComp());
-    if (weapon == nullptr || map == nullptr) {
-        return {};
-    }
-    const int range = weapon->getFiringRange();
-    const bool direct = weapon->getHasDirectFiring();
-    // The rays are cast on the rules map; only its own answers may be kept.
-    const bool keep = static_cast<IRulesMap*>(map) == IRulesMap::currentMap && column >= 0 && column < 0x10000 &&
-                      row >= 0 && row < 0x10000 && range >= 0 && range < 0x100;
-    const uint64_t key = static_cast<uint64_t>(column) | static_cast<uint64_t>(row) << 16 |
-                         static_cast<uint64_t>(range) << 32 | static_cast<uint64_t>(direct) << 40 |
-                         static_cast<uint64_t>(direct && getCategory() == UNIT_CATEGORY_AIRPLANES) << 41 |
-                         static_cast<uint64_t>(direct && includeOrigin) << 42;
-    if (const std::vector<HexTile*>* kept = keep ? FireTileMemo::find(map, key) : nullptr) {
-        return *kept;
-    }
     std::vector<HexTile*> tiles;
-    int* candidates = PathFinder::getTilesInRange(column, row, range);
-    int* list = candidates;
-    int* narrowed = nullptr;
-    if (direct) {
-        narrowed = Utility::calculateFireTiles(
-            this, range, kite::KTPoint(static_cast<float>(column), static_cast<float>(row)), candidates, includeOrigin);
-        list = narrowed;
+    for (HexCell* cell : FireRange::cellsFrom(this, column, row, includeOrigin)) {
+        tiles.push_back(static_cast<HexTile*>(cell));
     }
-    for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
-        if (HexTile* tile = map->getTile(list[i], list[i + 1])) {
-            tiles.push_back(tile);
-        }
-    }
-    delete[] narrowed;
-    delete[] candidates;
-    return keep ? FireTileMemo::keep(map, key, std::move(tiles)) : tiles;
+    return tiles;
 }
 
 bool Unit::nextTo(Unit* unit)

@@ -9,6 +9,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/map/ITileUnit.h"
 #include "game/units/Player.h"
 #include "game/model/SerializableUnit.h"
@@ -20,6 +21,7 @@ class KTArray;
 namespace ashvale {
 
 class Component;
+class HexGrid;
 class HexMap;
 class Path;
 class SerializableUnit;
@@ -195,13 +197,14 @@ public:
     void setSupplyComp(Component* component) { supplyComp = component; }
     Component* getTransportComp() const { return transportComp; }
     void setTransportComp(Component* component) { transportComp = component; }
-    IAirplaneState* getAirplaneComp() override { return airplaneComp; }
-    void setAirplaneComp(IAirplaneState* component) { airplaneComp = component; }
+    IAirplaneComponent* getAirplaneComp() override { return airplaneComp; }
+    void setAirplaneComp(IAirplaneComponent* component) { airplaneComp = component; }
     Component* getSquadLeaderComp() const { return squadLeaderComp; }
     void setSquadLeaderComp(Component* component);
     Component* getAiStateComp() const { return aiStateComp; }
     void setAiStateComp(Component* component);
     GameObject* getGameObject() override { return this; }
+    HexGrid* getRulesGrid() override;
     int getMapColumn() const override { return getMapPositionX(); }
     int getMapRow() const override { return getMapPositionY(); }
 
@@ -324,7 +327,7 @@ private:
     IAttackStats* combatComp;
     Component* supplyComp;
     Component* transportComp;
-    IAirplaneState* airplaneComp;
+    IAirplaneComponent* airplaneComp;
     Component* squadLeaderComp;
     Component* aiStateComp;
     std::vector<kite::KTPoint>* impactSpots;

@@ -15,7 +15,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "game/core/Context.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/units/AbstractAttack.h"
@@ -233,7 +233,7 @@ void UnitAttackable::startExplosion(kite::KTObject* object)
     if (data->explosionIndex == 1) {
         dy += sprite->getContentSize().height * 0.125f;
     }
-    IAirplaneState* airplane = unit->getAirplaneComp();
+    IAirplaneComponent* airplane = unit->getAirplaneComp();
     if (airplane != nullptr && !airplane->isLanded()) {
         dy += 16.0f;
     }

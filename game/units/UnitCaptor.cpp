@@ -11,7 +11,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -427,11 +427,8 @@ bool UnitCaptor::checkForAttackableUnits()
     if (!owner->getIsMyTurn() || owner->getContext() == nullptr) {
         return false;
     }
-    owner->scheduleTask(TaskData(kTaskFireRange, 2, 0));
-    auto* range = dynamic_cast<kite::KTArray*>(owner->getContext()->get("fire.range"));
-    for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
-        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-        auto* unit = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
+    for (HexTile* tile : owner->getFireTilesFrom(owner->getMapPositionX(), owner->getMapPositionY(), true)) {
+        auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
         if (unit != nullptr && CombatRules::canAttack(owner, unit) && unit->getIsCapturable() &&
             owner->getCanCapture() && !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
             return true;

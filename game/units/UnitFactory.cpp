@@ -10,7 +10,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/core/UnitDisplay.h"

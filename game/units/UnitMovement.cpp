@@ -14,7 +14,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/core/IBannerArea.h"
 #include "game/core/IUnitDeeds.h"
 #include "game/core/TapTaskData.h"
@@ -204,7 +204,7 @@ bool UnitMovement::checkStartMovement()
         return true;
     }
     HexTile* first = walk->front();
-    IAirplaneState* airplane = unit->getAirplaneComp();
+    IAirplaneComponent* airplane = unit->getAirplaneComp();
     if (airplane != nullptr && first->getWarnPlane() && first->hasUnits() && !airplane->alreadyWarned()) {
         airplane->warn();
         return false;
@@ -430,7 +430,7 @@ bool UnitMovement::shouldWalkOn(HexTile* next)
             result = kResultOutOfFuel;
             return false;
         }
-        IAirplaneState* airplane = unit->getAirplaneComp();
+        IAirplaneComponent* airplane = unit->getAirplaneComp();
         if (airplane != nullptr && currentTile->getWarnPlane() && !airplane->alreadyWarned()) {
             airplane->warn();
             result = kResultPlaneWarned;
@@ -565,7 +565,7 @@ void UnitMovement::stopMovementSound()
     if (movementSound == nullptr) {
         return;
     }
-    IAirplaneState* airplane = unit->getAirplaneComp();
+    IAirplaneComponent* airplane = unit->getAirplaneComp();
     const float time = airplane != nullptr && airplane->isLanded() ? 1.2f : soundFadeTime;
     SoundSystem::sharedInstance()->runAction(SoundFadeAction::createFadeOutAction(movementSound, time, true));
     unit->runAction(kite::KTSequence::createWithTwoActions(
@@ -627,7 +627,7 @@ void UnitMovement::hideMovementRange()
 void UnitMovement::displayAirplaneMovementRange()
 {
     auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
-    IAirplaneState* airplane = unit->getAirplaneComp();
+    IAirplaneComponent* airplane = unit->getAirplaneComp();
     if (range == nullptr || airplane == nullptr) {
         return;
     }

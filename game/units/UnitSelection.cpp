@@ -6,7 +6,7 @@
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitCategory.h"
+#include "game/model/UnitCategory.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/TouchTimer.h"

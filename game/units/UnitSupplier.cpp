@@ -10,7 +10,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/IAirplaneState.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/core/IUnitDeeds.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
@@ -421,7 +421,7 @@ void UnitSupplier::executePureSupplyLogic()
         needed = needed || weapon->getCurrentAmmunition() < weapon->getMaxAmmunition();
         weapon->setCurrentAmmunition(weapon->getCurrentAmmunition() + weapon->getAmmoPerSupply());
     }
-    if (IAirplaneState* airplane = target->getAirplaneComp()) {
+    if (IAirplaneComponent* airplane = target->getAirplaneComp()) {
         const bool turnsMissing = airplane->getTurnsLeft() < airplane->getMaxTurns();
         airplane->fillTurnsLeft();
         if (needed || turnsMissing) {

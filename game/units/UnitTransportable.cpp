@@ -7,13 +7,13 @@
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -190,14 +190,8 @@ bool UnitTransportable::checkForAttackableUnits()
     if (Utility::getApplicationContext()->get("active.player") != unit->getPlayer() || !unit->getCanOccupy()) {
         return false;
     }
-    unit->scheduleTask(TaskData(kTaskFireRange, 2, 0));
-    auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("fire.range"));
-    if (range == nullptr) {
-        return false;
-    }
-    for (unsigned int i = 0; i < range->count(); ++i) {
-        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-        auto* target = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
+    for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
+        auto* target = dynamic_cast<Unit*>(tile->getFirstUnit());
         if (target != nullptr && CombatRules::canAttack(unit, target) && target->getIsOccupiable() &&
             target->getPlayer() == nullptr) {
             return true;

@@ -1,7 +1,7 @@
 #include "tools/leveldata/ContentSet.h"
 
-#include "game/core/LevelDataReader.h"
-#include "game/core/UnitCategory.h"
+#include "game/model/LevelDataReader.h"
+#include "game/model/UnitCategory.h"
 #include "tools/leveldata/LevelChecker.h"
 #include "tools/leveldata/LevelDataWriter.h"
 #include "tools/leveldata/MapGenerator.h"

@@ -167,7 +167,7 @@ void LevelDataWriter::writeUnit(DataOutputStream& out, const UnitData& unit, con
     }
     out.writeInt32(combat.impactExplosionCount);
     out.writeInt32(static_cast<int>(unit.impactSpots.size()));
-    for (const kite::KTPoint& spot : unit.impactSpots) {
+    for (const ImpactSpot& spot : unit.impactSpots) {
         out.writeInt32(static_cast<int>(spot.x));
         out.writeInt32(static_cast<int>(spot.y));
     }

@@ -1,7 +1,7 @@
 #ifndef ASHVALE_TOOLS_LEVELDATAWRITER_H
 #define ASHVALE_TOOLS_LEVELDATAWRITER_H
 
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "tools/leveldata/AnimationSource.h"
 #include "tools/leveldata/CampaignSource.h"
 #include "tools/leveldata/TileSource.h"

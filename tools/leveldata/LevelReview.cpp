@@ -1,6 +1,6 @@
 #include "tools/leveldata/LevelReview.h"
 
-#include "game/core/UnitCategory.h"
+#include "game/model/UnitCategory.h"
 #include "tools/leveldata/HexGrid.h"
 #include "tools/leveldata/MapGenerator.h"
 

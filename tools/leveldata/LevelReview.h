@@ -1,7 +1,7 @@
 #ifndef ASHVALE_TOOLS_LEVELREVIEW_H
 #define ASHVALE_TOOLS_LEVELREVIEW_H
 
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "tools/leveldata/LevelSource.h"
 #include "tools/leveldata/TileSource.h"
 

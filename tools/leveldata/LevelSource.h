@@ -1,9 +1,9 @@
 #ifndef ASHVALE_TOOLS_LEVELSOURCE_H
 #define ASHVALE_TOOLS_LEVELSOURCE_H
 
-#include "game/core/LevelDataPlayer.h"
-#include "game/core/LevelDataTrigger.h"
-#include "game/core/LevelDataUnit.h"
+#include "game/model/LevelDataPlayer.h"
+#include "game/model/LevelDataTrigger.h"
+#include "game/model/LevelDataUnit.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #ifndef ASHVALE_TOOLS_TILESOURCE_H
 #define ASHVALE_TOOLS_TILESOURCE_H
 
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "game/cloud/SavegameBundle.h"
 
 #include "framework/core/KTData.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/DataInputStream.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/util/FileSetReplacement.h"

@@ -11,9 +11,9 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/tests/SceneFixture.h"
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
-#include "game/core/LevelDataTrigger.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
+#include "game/model/LevelDataTrigger.h"
 
 namespace fs = std::filesystem;
 

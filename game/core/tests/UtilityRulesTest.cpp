@@ -7,139 +7,43 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/tests/RulesFixture.h"
-#include "game/model/PathFinder.h"
+#include "game/core/Context.h"
+#include "game/core/Utility.h"
+#include "game/model/tests/RulesFixture.h"
+#include "game/units/Player.h"
 
 namespace ashvale {
 namespace {
 
-class UtilityRulesTest : public RulesFixture {};
+class Side : public Player {
+public:
+    bool canSeeReplay() override { return true; }
+    bool getIsAI() override { return false; }
+    std::string getTBMPParticipantId() override { return ""; }
+    PlayerFraction getFraction() override { return PLAYER_FRACTION_GERMAN; }
+};
 
-TEST_F(UtilityRulesTest, HiddenUnitsAreVisibleOnlyToTheirOwnSideOnClearTiles)
+TEST(UtilityRulesTest, HiddenUnitsAreVisibleOnlyToTheirOwnSideOnClearTiles)
 {
-    FakePlayer own;
-    FakePlayer enemy;
-    defender->player = &own;
-    Utility::getApplicationContext()->set("active.player", &enemy);
-    EXPECT_TRUE(Utility::isUnitVisisble(defender));
-    defender->hidden = true;
-    EXPECT_FALSE(Utility::isUnitVisisble(defender));
-    Utility::getApplicationContext()->set("active.player", &own);
-    EXPECT_TRUE(Utility::isUnitVisisble(defender));
-    map.tile(3, 2)->fogged = true;
-    EXPECT_FALSE(Utility::isUnitVisisble(defender));
-    defender->setMapPosition(-1, 0);
-    EXPECT_FALSE(Utility::isUnitVisisble(defender));
-    Utility::getApplicationContext()->set("active.player", nullptr);
-}
-
-std::vector<std::pair<int, int>> walk(int ox, int oy, int tx, int ty)
-{
-    std::vector<std::pair<int, int>> steps;
-    Utility::walkRay(ox, oy, tx, ty, [&steps](int c, int r) {
-        steps.emplace_back(c, r);
-        return true;
-    });
-    return steps;
-}
-
-TEST(UtilityRayTest, RaysStepTileByTileInOffsetCoordinates)
-{
-    using Steps = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(walk(5, 5, 8, 5), (Steps{{6, 5}, {7, 5}, {8, 5}}));
-    EXPECT_EQ(walk(5, 6, 8, 5), (Steps{{6, 6}, {6, 5}, {7, 6}, {7, 5}, {8, 5}}));
-    EXPECT_EQ(walk(5, 5, 2, 5), (Steps{{4, 5}, {3, 5}, {2, 5}}));
-    EXPECT_TRUE(walk(3, 3, 3, 3).empty());
-    // Every ray ends at its target, one neighbouring tile at a time.
-    for (int ty = 0; ty < 11; ++ty) {
-        for (int tx = 0; tx < 11; ++tx) {
-            const Steps steps = walk(5, 5, tx, ty);
-            if (tx == 5 && ty == 5) {
-                continue;
-            }
-            ASSERT_FALSE(steps.empty());
-            EXPECT_EQ(steps.back(), std::make_pair(tx, ty));
-            std::pair<int, int> previous(5, 5);
-            for (const auto& step : steps) {
-                EXPECT_EQ(PathFinder::getDistance(previous.first, previous.second, step.first, step.second), 1)
-                    << tx << "," << ty;
-                previous = step;
-            }
-        }
-    }
-}
-
-TEST(UtilityRayTest, NextTileStepsDiagonallyOrAlongTheRow)
-{
-    struct Case {
-        int column, row, dirX, dirY, expectedColumn, expectedRow;
-    };
-    const Case cases[] = {
-        {4, 4, 1, 1, 4, 5},  {4, 5, 1, 1, 5, 6},   {4, 4, -1, -1, 3, 3}, {4, 5, -1, 1, 4, 6},
-        {4, 4, 1, 7, 4, 5},  {4, 4, 0, 1, 5, 4},   {4, 4, 0, -1, 3, 4},  {4, 4, 2, 1, 4, 4},
-    };
-    for (const Case& c : cases) {
-        int column = c.column;
-        int row = c.row;
-        Utility::getNextTile(column, row, c.dirX, c.dirY);
-        EXPECT_EQ(column, c.expectedColumn);
-        EXPECT_EQ(row, c.expectedRow);
-    }
-}
-
-bool listHas(const int* list, int column, int row)
-{
-    for (int i = 1; i + 1 < list[0]; i += 2) {
-        if (list[i] == column && list[i + 1] == row) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TEST_F(UtilityRulesTest, SightRaysStopAfterABlockingTileUnlessAircraftOrFromAHill)
-{
-    int* candidates = PathFinder::getTilesInRange(5, 5, 4);
-    map.tile(7, 5)->blocksSight = true;
-    attacker->category = UNIT_CATEGORY_INFANTRY;
-    struct Case {
-        const char* name;
-        int category;
-        bool hill;
-        bool fire;
-        bool seesBehind;
-    };
-    const Case cases[] = {
-        {"infantry", 6, false, false, false},
-        {"aircraft", 1, false, false, true},
-        {"from a hill", 6, true, false, true},
-        {"fire ignores a sight block", 6, false, true, true},
-    };
-    for (const Case& c : cases) {
-        attacker->category = static_cast<UnitCategory>(c.category);
-        map.tile(5, 5)->ignoresBlocking = c.hill;
-        int* seen = c.fire ? Utility::calculateFireTiles(attacker, 4, kite::KTPoint(5, 5), candidates, true)
-                           : Utility::calculateSightTiles(attacker, 4, kite::KTPoint(5, 5), candidates, true);
-        EXPECT_EQ(seen[1], 5) << c.name;
-        EXPECT_EQ(seen[2], 5) << c.name;
-        EXPECT_TRUE(listHas(seen, 6, 5)) << c.name;
-        EXPECT_TRUE(listHas(seen, 7, 5)) << c.name;
-        EXPECT_EQ(listHas(seen, 8, 5), c.seesBehind) << c.name;
-        EXPECT_EQ(listHas(seen, 9, 5), c.seesBehind) << c.name;
-        EXPECT_TRUE(listHas(seen, 5, 8)) << c.name;
-        EXPECT_FALSE(listHas(seen, 5, 10)) << c.name;
-        EXPECT_LE(seen[0], candidates[0]);
-        delete[] seen;
-    }
-
-    // Without blocks every candidate is seen exactly once.
-    map.tile(7, 5)->blocksSight = false;
-    map.tile(5, 5)->ignoresBlocking = false;
-    int* open = Utility::calculateSightTiles(attacker, 4, kite::KTPoint(5, 5), candidates, false);
-    EXPECT_EQ(open[0], candidates[0] - 2);
-    EXPECT_FALSE(listHas(open, 5, 5));
-    delete[] open;
-    delete[] candidates;
+    test::FakeGrid map(6, 6);
+    test::FakeUnit defender;
+    defender.placeOn(map, 3, 2);
+    Side* own = new Side();
+    Side* enemy = new Side();
+    defender.player = own;
+    Utility::getApplicationContext()->set("active.player", enemy);
+    EXPECT_TRUE(Utility::isUnitVisisble(&defender));
+    defender.hidden = true;
+    EXPECT_FALSE(Utility::isUnitVisisble(&defender));
+    Utility::getApplicationContext()->set("active.player", own);
+    EXPECT_TRUE(Utility::isUnitVisisble(&defender));
+    map.cell(3, 2)->setFogged(true);
+    EXPECT_FALSE(Utility::isUnitVisisble(&defender));
+    defender.column = -1;
+    EXPECT_FALSE(Utility::isUnitVisisble(&defender));
+    Utility::purgeApplicationContext();
+    own->release();
+    enemy->release();
 }
 
 TEST(UtilityProgressionTest, RanksStarsAndGoldFollowTheTables)

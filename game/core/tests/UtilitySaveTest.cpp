@@ -8,9 +8,9 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTFileUtils.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/Context.h"
-#include "game/core/IMatchPlayer.h"
+#include "game/model/IMatchPlayer.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/Utility.h"
 #include "game/core/tests/CoreTestSupport.h"

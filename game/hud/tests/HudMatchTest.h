@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/base/KTDirector.h"
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
-#include "game/core/UnitData.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
+#include "game/model/UnitData.h"
 #include "game/core/Utility.h"
 #include "game/match/EndTurnQuestion.h"
 #include "game/map/tests/MapTestSupport.h"

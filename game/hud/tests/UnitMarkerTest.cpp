@@ -16,7 +16,7 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/NodeContainer.h"

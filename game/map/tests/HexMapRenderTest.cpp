@@ -20,12 +20,12 @@
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/DrawingFixture.h"
 #include "framework/extensions/SpriteSheetParser.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/tests/CoreTestSupport.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/HexMap.h"
@@ -1156,6 +1156,7 @@ TEST_F(HexMapRenderTest, SightRaysRunOverTheMapsTiles)
     HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     test::TestUnit* unit = new test::TestUnit();
+    unit->rulesGrid = map->getGrid();
     int* candidates = PathFinder::getTilesInRange(2, 1, 2);
     int* seen = Utility::calculateSightTiles(unit, 2, kite::KTPoint(2, 1), candidates, true);
     // Every candidate on the map is seen once; those off the map are not.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/core/GameObject.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IMatchPlayer.h"
-#include "game/core/TileCategory.h"
+#include "game/map/IAirplaneComponent.h"
+#include "game/model/IMatchPlayer.h"
+#include "game/model/TileCategory.h"
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IMapUnit.h"
@@ -51,7 +51,7 @@ public:
     PlayerFraction fraction = PLAYER_FRACTION_GERMAN;
 };
 
-class TestAirplane : public IAirplaneState {
+class TestAirplane : public IAirplaneComponent {
 public:
     bool isLanded() override { return landed; }
     HexTile* recalculateNearestFriendlyAirfield() override { return airfield; }
@@ -75,9 +75,10 @@ public:
     TestUnit() { initWithContext(nullptr); }
 
     GameObject* getGameObject() override { return this; }
+    HexGrid* getRulesGrid() override { return rulesGrid; }
     UnitCategory getCategory() override { return category; }
     IAttackStats* getCombatComp() override { return nullptr; }
-    IAirplaneState* getAirplaneComp() override { return airplane.get(); }
+    IAirplaneComponent* getAirplaneComp() override { return airplane.get(); }
     Player* getPlayer() override { return player; }
     bool getIsFortified() override { return false; }
     bool getIsHidden() override { return hidden || hiddenByCamouflage; }
@@ -105,6 +106,7 @@ public:
     bool consumesFuel() override { return usesFuel; }
     int getCurrentFuel() override { return fuel; }
 
+    HexGrid* rulesGrid = nullptr;
     UnitCategory category = UNIT_CATEGORY_TANK;
     std::vector<int> costs = {1, 2, 3, -1, 0};
     std::unique_ptr<TestAirplane> airplane;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/StateAirplane.h"
 #include "game/match/tests/AiTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "framework/core/Rand.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/match/StateDefend.h"
 #include "game/match/tests/AiTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/match/StateScouting.h"
 #include "game/match/tests/AiTestSupport.h"
 

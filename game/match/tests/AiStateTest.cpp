@@ -5,7 +5,7 @@
 
 #include "game/core/CombatTaskData.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/TileCategory.h"
+#include "game/model/TileCategory.h"
 #include "game/core/TwoPlayerMessage.h"
 #include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/match/AiState.h"
 #include "game/match/Autoplay.h"
 #include "game/match/AutoplayLevel.h"

@@ -16,7 +16,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"

@@ -16,9 +16,9 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/PlayerMessage.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/match/HumanPlayer.h"
@@ -195,6 +195,7 @@ public:
     int getDamage() override { return 10; }
     int getFiringRange() override { return 1; }
     int getMinFiringRange() override { return 0; }
+    bool getHasDirectFiring() const override { return false; }
     int getDamageRandomizationMin() override { return 0; }
     int getDamageRandomizationMax() override { return 0; }
     int getCurrentNumAttacks() override { return 1; }

@@ -9,7 +9,7 @@
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 #include "game/core/Component.h"
 #include "game/core/Context.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/core/Utility.h"
 #include "game/match/HumanPlayer.h"
 #include "game/profile/Achievements.h"

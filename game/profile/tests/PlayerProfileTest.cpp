@@ -6,7 +6,7 @@
 
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
-#include "game/core/ICombatUnit.h"
+#include "game/model/ICombatUnit.h"
 #include "game/model/MatchLimits.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
@@ -17,7 +17,9 @@ namespace {
 class CategoryUnit : public ICombatUnit {
 public:
     explicit CategoryUnit(int category) : category(static_cast<UnitCategory>(category)) {}
-    GameObject* getGameObject() override { return nullptr; }
+    HexGrid* getRulesGrid() override { return nullptr; }
+    int getMapColumn() const override { return -1; }
+    int getMapRow() const override { return -1; }
     UnitCategory getCategory() override { return category; }
     IAttackStats* getCombatComp() override { return nullptr; }
     IAirplaneState* getAirplaneComp() override { return nullptr; }

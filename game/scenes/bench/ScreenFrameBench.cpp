@@ -44,7 +44,7 @@
 #include "engine/render/ktGLStateCache.h"
 #include "engine/scene/KTScene.h"
 #include "game/bench/LargestLevel.h"
-#include "game/core/CampaignData.h"
+#include "game/model/CampaignData.h"
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
 #include "game/core/NodeContainer.h"

@@ -26,7 +26,7 @@
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/Context.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/OnlineStakes.h"

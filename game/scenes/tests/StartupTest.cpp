@@ -36,7 +36,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "engine/platform/KTEGLView.h"
 #include "game/cloud/AshvaleCloudManager.h"
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"

@@ -43,7 +43,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "game/units/Unit.h"
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {

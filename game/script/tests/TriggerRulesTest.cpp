@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/LevelData.h"
+#include "game/model/LevelData.h"
 #include "game/map/HexTile.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"

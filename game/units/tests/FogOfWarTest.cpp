@@ -80,7 +80,6 @@ TEST_F(FogOfWarTest, TheGridSharesOneVertexPerPointAndStartsFogged)
         sized->release();
     }
     HexMap::currentMap = map;
-    IRulesMap::currentMap = map;
     HexGrid::currentGrid = map->getGrid();
 }
 

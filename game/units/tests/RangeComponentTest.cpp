@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTArray.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/TaskData.h"
 #include "game/map/HexTile.h"
 #include "game/map/HexTileMesh.h"
@@ -162,6 +162,7 @@ public:
     int getDamage() override { return 10; }
     int getFiringRange() override { return range; }
     int getMinFiringRange() override { return 0; }
+    bool getHasDirectFiring() const override { return false; }
     int getDamageRandomizationMin() override { return 0; }
     int getDamageRandomizationMax() override { return 0; }
     int getCurrentNumAttacks() override { return 1; }

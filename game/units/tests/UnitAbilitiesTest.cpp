@@ -7,7 +7,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"

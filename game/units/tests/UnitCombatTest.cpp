@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/CombatRules.h"
+#include "game/model/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/UnitData.h"
+#include "game/model/UnitData.h"
 
 namespace ashvale {
 namespace test {

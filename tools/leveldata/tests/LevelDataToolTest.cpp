@@ -6,8 +6,8 @@
 #include "engine/actions/KTAnimationCache.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
-#include "game/core/CampaignData.h"
-#include "game/core/LevelData.h"
+#include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/util/FileUtils.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/menus/KTMenuItemSprite.h"
 #include "game/core/Context.h"
-#include "game/core/IAttackStats.h"
+#include "game/model/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"

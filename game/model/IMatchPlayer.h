@@ -1,0 +1,34 @@
+#ifndef ASHVALE_MODEL_IMATCHPLAYER_H
+#define ASHVALE_MODEL_IMATCHPLAYER_H
+
+#include <string>
+
+#include "game/model/PlayerFraction.h"
+
+namespace ashvale {
+
+// What the shared rules read of a side of the match. The player object implements it; the
+// rules reach it from "player.list" entries and unit owners.
+class IMatchPlayer {
+public:
+    virtual ~IMatchPlayer() = default;
+    virtual bool getIsAI() = 0;
+    virtual std::string getTBMPParticipantId() = 0;
+    virtual PlayerFraction getFraction() = 0;
+    virtual int getPlayerIndex() const = 0;
+    // The purse and the match's own gold together: what the side may spend now.
+    virtual int getCombinedGold() const = 0;
+
+    // Whether the side plays with the computer's allowances: ammunition, fuel and flying time
+    // that never run out, and digging in and hiding for nothing. A computer side does, unless the
+    // online autoplay has its computers play people's sides (setComputerAllowances(false)).
+    bool hasComputerAllowances() { return computerAllowances && getIsAI(); }
+    static void setComputerAllowances(bool allowed) { computerAllowances = allowed; }
+
+private:
+    static inline bool computerAllowances = true;
+};
+
+} // namespace ashvale
+
+#endif
