@@ -59,11 +59,6 @@ bool LevelData::loadDataFile(std::string fileName)
     return loadData(bytes.data(), bytes.size(), fileName);
 }
 
-bool LevelData::hasRulesData()
-{
-    return sTileCategoriesSize > 0 && sUnitDataSize > 0 && !levelData.empty();
-}
-
 bool LevelData::ensureRulesData()
 {
     bool loaded = true;

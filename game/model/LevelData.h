@@ -44,7 +44,6 @@ public:
     // a table is still empty, so that a save or a turn is read right in a process that has opened
     // no match; false when a file could not be read.
     static bool ensureRulesData();
-    static bool hasRulesData();
 
     static int getLevelCount();
     static LevelData* getLevelDataById(int levelId);

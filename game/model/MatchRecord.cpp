@@ -391,6 +391,9 @@ void MatchRecord::write(DataWriter* stream) const
 
 bool MatchRecord::readHead(DataReader* stream, bool online)
 {
+    // A save is read against the levels and the unit types, also in a process that has opened no
+    // match yet (a cloud download at the start).
+    LevelData::ensureRulesData();
     const int first = stream->readInt32();
     if (first >= kFirstLevelIdWithoutVersion) {
         version = 1;

@@ -864,12 +864,7 @@ void LoadingSceneGame::update(float)
         state = STEP_UNLOAD_NEXT;
         break;
     case STEP_DATA:
-        if (sTileCategoryData == nullptr && sTileCategoriesSize == 0) {
-            LevelData::loadTileData();
-        }
-        if (sUnitData == nullptr && sUnitDataSize == 0) {
-            LevelData::loadUnitData();
-        }
+        LevelData::ensureRulesData();
         state = claimPending ? STEP_CHECK : STEP_BUILD;
         break;
     case STEP_CHECK:

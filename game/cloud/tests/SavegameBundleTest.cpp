@@ -2,6 +2,9 @@
 
 #include "framework/core/KTData.h"
 #include "game/model/CampaignData.h"
+#include "game/model/LevelData.h"
+#include "game/model/TileCategory.h"
+#include "game/model/UnitData.h"
 #include "game/core/DataInputStream.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/util/FileSetReplacement.h"
@@ -376,6 +379,50 @@ TEST_F(SavegameBundleTest, AKillAtEachStepOfAnUnpackLeavesOneWholeSet)
         Replacement::recover(writable);
         EXPECT_EQ(killAt >= static_cast<size_t>(commit - steps.begin()) ? cloud : device, folder());
     }
+}
+
+} // namespace
+} // namespace ashvale
+
+namespace ashvale {
+namespace {
+
+// A copy freshly started holds the levels (the splash reads them) but has opened no match: the
+// unit types and the ground are read by the first save that needs them. A mission save of the
+// shipped campaign comes down whole: the fuzz seed of the first mission, a save the tour by keys
+// leaves ("level1111-0.sav").
+class FreshStartBundleTest : public test::ProfileTest {
+protected:
+    void SetUp() override
+    {
+        test::ProfileTest::SetUp();
+        ASSERT_TRUE(LevelData::loadLevelData());
+        UnitData::releaseData();
+        delete[] sTileCategoryData;
+        sTileCategoryData = nullptr;
+        sTileCategoriesSize = 0;
+    }
+    void TearDown() override
+    {
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        PlayerProfile::purgeInstance();
+        test::ProfileTest::TearDown();
+    }
+};
+
+TEST_F(FreshStartBundleTest, AMissionSaveComesDownBeforeAnyMatchWasOpened)
+{
+    std::ifstream seed(ASHVALE_SOURCE_DIR "/fuzz/seeds/savegame_scene/campaign-1111", std::ios::binary);
+    const Bytes save((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(save.empty());
+    ASSERT_EQ(sUnitDataSize, 0);
+    const Bytes bundle = Bundle().head(1).sized("level1111-0.sav").sized(save).data;
+    qvutil::KTData* data =
+        qvutil::KTData::create(bundle.size(), reinterpret_cast<char*>(const_cast<unsigned char*>(bundle.data())), true);
+    EXPECT_TRUE(SavegameBundle::downloadSavegame(data));
+    EXPECT_EQ(save, readFile("level1111-0.sav"));
+    EXPECT_GT(sUnitDataSize, 0);
 }
 
 } // namespace
