@@ -35,6 +35,7 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/model/OrderPrices.h"
+#include "game/model/OrderRules.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -102,6 +103,13 @@ namespace ashvale {
 using namespace globalhud;
 
 namespace {
+
+// A button offers an order the rules allow, and a paid one its side cannot afford yet (a tap on it
+// says so and leads to the shop).
+bool offered(OrderRules::Verdict verdict)
+{
+    return verdict == OrderRules::Verdict::kAllowed || verdict == OrderRules::Verdict::kTooDear;
+}
 
 struct InteractionIcon {
     int command;
@@ -369,13 +377,15 @@ void GlobalHud::showInteractionButtons(Unit* unit)
     }
     Context* context = unit->getContext();
     std::vector<int> candidates;
-    HexTile* tile = unit->getTile();
-    if (unit->getCanFortify(false) && tile != nullptr && tile->canBeFortifiedOn() && !unit->getIsFortified()) {
+    // The buttons offer what the rules allow; a paid order the side cannot afford is offered, and
+    // its button says so.
+    IOrderMatch& match = *unit->getOrderMatch();
+    const int side = unit->getSideIndex();
+    if (offered(OrderRules::fortify(match, side, unit->getID()))) {
         interactionButtons[0]->toggle(false);
         candidates.push_back(0);
     }
-    if (unit->getCanCamouflage(false) && tile != nullptr && tile->canBeCamouflagedOn() && !unit->getIsCamouflaged() &&
-        !unit->getIsSurrounded(false, false)) {
+    if (offered(OrderRules::camouflage(match, side, unit->getID()))) {
         interactionButtons[1]->toggle(false);
         candidates.push_back(1);
     }
@@ -438,7 +448,7 @@ void GlobalHud::showInteractionButtons(Unit* unit)
             candidates.push_back(kFirstUnboardButton + slot - 1);
         }
     }
-    if (unit->checkForSupplyAvailability(true)) {
+    if (offered(OrderRules::buySupply(match, side, unit->getID(), false))) {
         const int single = unit->getInstantSupplySinglePackageCosts();
         const int fill = unit->getInstantSupplyFillPackageCosts();
         setCostText(5, single);
@@ -449,19 +459,12 @@ void GlobalHud::showInteractionButtons(Unit* unit)
         }
     }
     if (unit->isBase()) {
-        const bool hangar = supply != nullptr && supply->getCanSupplyAirplanes();
-        const bool scripted = ScriptManager::sharedInstance() != nullptr;
-        const std::vector<int>& removed = unit->getRemovedReinforcements();
+        const std::vector<int> sold = OrderRules::purchasesAt(match, unit);
         for (int i = 0; i < reinforcementCount; ++i) {
             const int type = reinforcementTypes[static_cast<size_t>(i)];
-            const UnitData* data = unitType(type);
-            if (data == nullptr || (data->category == UNIT_CATEGORY_AIRPLANES) != hangar) {
-                continue;
+            if (std::find(sold.begin(), sold.end(), type) != sold.end()) {
+                candidates.push_back(kFirstReinforcementButton + i);
             }
-            if (scripted && std::find(removed.begin(), removed.end(), type) != removed.end()) {
-                continue;
-            }
-            candidates.push_back(kFirstReinforcementButton + i);
         }
     }
 
@@ -648,8 +651,8 @@ void GlobalHud::armInstantSupply(Unit* unit, MenuButtonToggleSprite* button, boo
     const int command = full ? 6 : 5;
     const int cost = full ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
     setCostText(command, cost);
-    Player* owner = unit->getPlayer();
-    if (owner == nullptr || owner->getCombinedGold() < cost) {
+    if (OrderRules::buySupply(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(), full) !=
+        OrderRules::Verdict::kAllowed) {
         armedSupplyCommand = -1;
         showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD_RESUPPLY"));
         clickOff(button);
@@ -681,29 +684,14 @@ bool GlobalHud::isSupplyConfirmation(Unit* unit, InteractionCommand command) con
 void GlobalHud::payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full)
 {
     const int command = full ? 6 : 5;
-    const int cost = full ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
-    Player* owner = unit->getPlayer();
-    if (owner == nullptr || owner->getCombinedGold() < cost) {
+    if (OrderRules::buySupply(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(), full) !=
+        OrderRules::Verdict::kAllowed) {
         showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD_RESUPPLY"));
     } else {
-        if (full) {
-            unit->performInstantSupplyFill();
-        } else {
-            unit->performInstantSupplySingle();
-        }
-        unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
-        unit->scheduleTask(TaskData(kTaskRefresh, 0, 0));
-        unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-        if (scene != nullptr) {
-            scene->payIntoPot(owner, cost);
-        } else {
-            owner->addLocalGold(-cost);
-        }
-        GameEventDispatcher::sharedInstance()->sendMessage(
-            UnitMessage(kGameEventInstantSupply, full ? 1 : 0, 0, unit));
-        Quests::onUnitSupplied(unit);
+        // The unit's supply takes the order: it pays and refills (UnitSupplyable).
+        unit->scheduleTask(TaskData(kTaskInteractionButton, command, 0));
     }
-    setCostText(command, cost);
+    setCostText(command, full ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts());
     ControllerManager* controllers = ControllerManager::sharedInstance();
     if (controllers != nullptr && controllers->connected) {
         button->setHasFocus(true);
@@ -793,18 +781,16 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
         armedSupplyCommand = -1;
     } else if (command == 0 || command == 1) {
         if (button->isActive()) {
-            Player* owner = unit->getPlayer();
-            if (owner != nullptr && owner->getCombinedGold() >= OrderPrices::kFortify) {
-                if (scene != nullptr) {
-                    scene->payIntoPot(owner, OrderPrices::kFortify);
-                } else {
-                    owner->addLocalGold(-OrderPrices::kFortify);
-                }
-            } else {
+            IOrderMatch& match = *unit->getOrderMatch();
+            const OrderRules::Verdict verdict = command == 0
+                                                    ? OrderRules::fortify(match, unit->getSideIndex(), unit->getID())
+                                                    : OrderRules::camouflage(match, unit->getSideIndex(), unit->getID());
+            if (verdict != OrderRules::Verdict::kAllowed) {
                 showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD"));
                 clickOff(button);
                 return;
             }
+            unit->getPlayer()->payFor(command == 0 ? Order::kFortify : Order::kCamouflage, OrderPrices::kFortify);
         }
     } else if (command >= kFirstReinforcementButton && command < kFirstReinforcementButton + reinforcementCount) {
         clickReinforcementButton(unit, button, command);

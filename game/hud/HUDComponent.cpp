@@ -1250,7 +1250,7 @@ void HUDComponent::combatPreview(const TaskData& task)
     // target expected to be destroyed does not give.
     const bool answer = combat->getActiveUnit() == unit;
     Unit* striker = answer ? combat->getPassiveUnit() : combat->getActiveUnit();
-    if (!CombatRules::canAttack(striker, unit)) {
+    if (!striker->mayAttack(unit)) {
         return;
     }
     const CombatForecast forecast = CombatRules::expectedForecast(combat->getActiveUnit(), combat->getPassiveUnit());

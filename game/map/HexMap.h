@@ -26,6 +26,7 @@ class CachedTerrain;
 class FogOfWarLayer;
 class HexTile;
 class IMapUnit;
+class IOrderMatch;
 class MapBorder;
 class MapControlComponent;
 
@@ -59,6 +60,9 @@ public:
     kite::KTSize getMapTileSize() const;
     int getLevelId() const { return levelId; }
     HexGrid* getGrid() { return &grid; }
+    // The match the map is played in, as the order rules read it; null for a map of no match.
+    IOrderMatch* getOrderMatch() const { return orderMatch; }
+    void setOrderMatch(IOrderMatch* match) { orderMatch = match; }
     const HexGeometry& getGeometry() const { return geometry; }
     float getTileRadius() const { return geometry.getTileRadius(); }
     float getTileHeight() const { return geometry.getTileHeight(); }
@@ -154,6 +158,7 @@ private:
     int levelId;
     MapBorder* mapBorder;
     HexGrid grid;
+    IOrderMatch* orderMatch = nullptr;
     FogOfWarLayer* fogLayer;
     MapControlComponent* mapControl;
     CachedTerrain* terrain;

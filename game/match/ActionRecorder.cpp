@@ -212,15 +212,14 @@ void ActionRecorder::settlePurchase(Unit* made)
         return;
     }
     const int price = UnitUtils::getPrice(made->getTemplateID());
-    BuyComponent::charge(side, price);
+    side->payFor(Order::kBuy, price);
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, made));
 }
 
-void ActionRecorder::settlePaidAction(Unit* unit, int price)
+void ActionRecorder::settlePaidAction(Unit* unit, Order::Kind kind, int price)
 {
-    auto* scene = dynamic_cast<GameScene*>(getParent());
-    if (settling && scene != nullptr && unit->getPlayer() != nullptr && price > 0) {
-        scene->payIntoPot(unit->getPlayer(), price);
+    if (settling && unit->getPlayer() != nullptr) {
+        unit->getPlayer()->payFor(kind, price);
     }
 }
 
@@ -1028,10 +1027,9 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     case RecordActionData::kCamouflage:
     case RecordActionData::kLeaveCamouflage:
     case RecordActionData::kSelfDestruction: {
-        // A person pays for digging in or hiding a unit; the computer does not.
-        if ((action.type == RecordActionData::kFortify || action.type == RecordActionData::kCamouflage) && unit->getPlayer() != nullptr &&
-            !unit->getPlayer()->getIsAI()) {
-            settlePaidAction(unit, OrderPrices::kFortify);
+        if (action.type == RecordActionData::kFortify || action.type == RecordActionData::kCamouflage) {
+            settlePaidAction(unit, action.type == RecordActionData::kFortify ? Order::kFortify : Order::kCamouflage,
+                             OrderPrices::kFortify);
         }
         const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
                                         kTaskDestroySelf};
@@ -1055,7 +1053,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         // What was bought is bought again; the gold stays as the recorded turn left it unless the
         // replay settles the turn's accounts.
         const bool fill = action.type == RecordActionData::kInstantSupplyFill;
-        settlePaidAction(unit,
+        settlePaidAction(unit, fill ? Order::kSupplyFill : Order::kSupplyPackage,
                          fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts());
         if (fill) {
             unit->performInstantSupplyFill();

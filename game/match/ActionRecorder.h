@@ -11,6 +11,7 @@
 #include "engine/base/KTNode.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/model/MatchRecord.h"
+#include "game/model/Order.h"
 #include "game/model/RecordActionData.h"
 #include "game/model/SerializableUnit.h"
 
@@ -146,7 +147,7 @@ private:
 
     // What a settling replay charges for an action whose price the turn paid outside it.
     void settlePurchase(Unit* made);
-    void settlePaidAction(Unit* unit, int price);
+    void settlePaidAction(Unit* unit, Order::Kind kind, int price);
 
     bool recordingEnabled;
     bool settling = false;

@@ -17,6 +17,7 @@
 #include "game/match/AiData.h"
 #include "game/match/GameScene.h"
 #include "game/model/OrderPrices.h"
+#include "game/model/OrderRules.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/BestChoice.h"
 #include "game/map/IAirplaneComponent.h"
@@ -261,16 +262,18 @@ bool AiState::isUnableToAct() const
 
 bool AiState::mayFortifyHere(int gold) const
 {
-    HexTile* here = unit->getTile();
-    return here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
+    return OrderRules::fortify(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID()) ==
+               OrderRules::Verdict::kAllowed &&
            playerHasGold(gold);
 }
 
 bool AiState::mayCamouflageHere(int gold) const
 {
-    HexTile* here = unit->getTile();
-    return here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() &&
-           here->canBeCamouflagedOn() && playerHasGold(gold) && !unit->getIsSurrounded(false, false);
+    // A type that hides by itself is left to do so.
+    return unit->getCanCamouflage(true) &&
+           OrderRules::camouflage(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID()) ==
+               OrderRules::Verdict::kAllowed &&
+           playerHasGold(gold);
 }
 
 void AiState::moveAlongPath(Path* path, int unguarded)
@@ -293,28 +296,14 @@ void AiState::attack(Unit* target)
 
 void AiState::fortify()
 {
-    payAsAPerson();
+    unit->getPlayer()->payFor(Order::kFortify, OrderPrices::kFortify);
     unit->scheduleTask(TaskData(kTaskFortify));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
-void AiState::payAsAPerson()
-{
-    // A person pays for digging in or hiding a unit, as the computer playing his side does.
-    Player* owner = unit->getPlayer();
-    if (owner == nullptr || owner->hasComputerAllowances()) {
-        return;
-    }
-    if (auto* match = dynamic_cast<GameScene*>(ActionRecorder::sharedInstance()->getParent())) {
-        match->payIntoPot(owner, OrderPrices::kFortify);
-    } else {
-        owner->addLocalGold(-OrderPrices::kFortify);
-    }
-}
-
 void AiState::camouflage(int first)
 {
-    payAsAPerson();
+    unit->getPlayer()->payFor(Order::kCamouflage, OrderPrices::kFortify);
     unit->scheduleTask(TaskData(kTaskCamouflage, first, 0));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
@@ -450,7 +439,7 @@ Unit* AiState::chooseSafeTarget()
     Unit* chosen = nullptr;
     for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
         Unit* foe = firstUnitOf(map->getTile(list[i], list[i + 1]));
-        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !unit->mayAttack(foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         // A foe whose answer costs nothing.
@@ -472,7 +461,7 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
     BestChoice<Unit*, float> victim(getAiData(), -20.0f);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (isEnemy(foe) && CombatRules::canAttack(unit, foe) && !isSurroundedBase(foe) && !isSpared(foe)) {
+        if (isEnemy(foe) && unit->mayAttack(foe) && !isSurroundedBase(foe) && !isSpared(foe)) {
             victim.offer(foe, scoreShot(foe, target, weighCounter));
         }
     }

@@ -89,8 +89,7 @@ protected:
     // the camouflage's first value is passed on with task 82.
     void moveAlongPath(Path* path, int unguarded = 0);
     void attack(Unit* target);
-    // Online autoplay: pays for digging in or hiding as a person does (IMatchPlayer::hasComputerAllowances).
-    void payAsAPerson();
+    // Digging in and hiding are paid as the one rule of who pays says (Player::payFor).
     void fortify();
     void camouflage(int first = 100);
     kite::KTArray* calculateMovementRange();

@@ -195,6 +195,8 @@ GameScene::~GameScene()
         dispatcher->unregisterEventReceiver(map);
         // Whoever still holds the map, its components stop taking part in matches to come.
         map->dispose();
+        map->setOrderMatch(nullptr);
+        setMatchMap(nullptr);
         map->release();
     }
 }
@@ -263,6 +265,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     if (map == nullptr) {
         return false;
     }
+    map->setOrderMatch(this);
+    setMatchMap(map);
     map->retain();
     map->getContext()->setParent(context);
     map->setScale(0.75f);
@@ -442,7 +446,7 @@ void GameScene::buildScene()
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     for (GameEvent event :
          {kGameEventTurnStarted, kGameEventTurnEnded, kGameEventLeaveMatch, kGameEventEnteredBackground,
-          kGameEventGameOver, kGameEventPopupShown, kGameEventPopupHidden, kGameEventUnitBought,
+          kGameEventGameOver, kGameEventPopupShown, kGameEventPopupHidden,
           kGameEventGoldCollected, kGameEventPurchaseFinished, kGameEventAutoSequenceStarted,
           kGameEventAutoSequenceEnded, kGameEventReplayStarted, kGameEventReplayEnded, kGameEventEnemySighted,
           kGameEventMissionStatusChangedScene}) {
@@ -489,23 +493,6 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     profile->save();
 }
 
-IMapUnit* GameScene::unitWithId(int id)
-{
-    Unit* unit = Unit::getUnitByID(id);
-    return unit != nullptr && !unit->isDead() ? unit : nullptr;
-}
-
-std::vector<IMapUnit*> GameScene::everyMapUnit()
-{
-    std::vector<IMapUnit*> units;
-    for (const auto& entry : Unit::getUnitList()) {
-        if (entry.second != nullptr && !entry.second->isDead()) {
-            units.push_back(entry.second);
-        }
-    }
-    return units;
-}
-
 IMatchPlayer* GameScene::sideAt(int index)
 {
     kite::KTArray* list = getPlayers();
@@ -516,28 +503,6 @@ IMatchPlayer* GameScene::sideAt(int index)
         }
     }
     return nullptr;
-}
-
-HexGrid* GameScene::getOrderGrid()
-{
-    return map != nullptr ? map->getGrid() : nullptr;
-}
-
-std::vector<int> GameScene::purchaseList(int side)
-{
-    auto* player = dynamic_cast<Player*>(sideAt(side));
-    std::vector<int> list = ReinforcementChoice::getReinforcementData(player, getLevelId());
-    // And from the level's own list: the computer buys from it in every mode.
-    const LevelData* level = LevelData::getLevelDataById(getLevelId());
-    if (player != nullptr && level != nullptr) {
-        for (int i = 0; i < level->getReinforcementCount(); ++i) {
-            const int type = level->getReinforcementData()[i];
-            if (std::find(list.begin(), list.end(), type) == list.end()) {
-                list.push_back(type);
-            }
-        }
-    }
-    return list;
 }
 
 bool GameScene::runsScript()
@@ -570,12 +535,6 @@ MatchState GameScene::currentState()
     }
     state.random = Utility::getRandomSeed();
     return state;
-}
-
-void GameScene::payIntoPot(Player* side, int price)
-{
-    side->addLocalGold(-price);
-    incPrizePool(OrderPrices::potShare(price));
 }
 
 void GameScene::incPrizePool(float amount)
@@ -1032,6 +991,8 @@ bool GameScene::buildFromRecord(const MatchRecord& record, const std::string& na
     if (map == nullptr) {
         return false;
     }
+    map->setOrderMatch(this);
+    setMatchMap(map);
     map->retain();
     const LevelData* data = LevelData::getLevelDataById(levelId);
     tutorial = data->isTutorial();
@@ -1255,9 +1216,6 @@ void GameScene::handleEvent(const Message& message)
         }
         break;
     }
-    case kGameEventUnitBought:
-        incPrizePool(static_cast<float>(message.getArg1()) * 0.5625f);
-        break;
     case kGameEventGoldCollected: {
         const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
         Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;

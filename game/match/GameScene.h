@@ -15,7 +15,7 @@
 #include "game/core/KeyboardPadKeys.h"
 #include "game/model/StartSettings.h"
 #include "game/match/TurnCheck.h"
-#include "game/model/IOrderMatch.h"
+#include "game/units/MapMatch.h"
 #include "game/model/MatchState.h"
 #include "game/units/IMatchScene.h"
 
@@ -52,7 +52,7 @@ class GameScene : public kite::KTScene,
                   public IGameEventReceiver,
                   public qvutil::InputDelegate,
                   public KeyboardPadKeys,
-                  public IOrderMatch,
+                  public MapMatch,
                   public IMatchScene {
 public:
     // The keyboard's keys of a match beside the arrows, Enter and Escape (the pad's back button).
@@ -126,21 +126,15 @@ public:
     void saveNewXPAndGold(int newXp, int gold, bool);
 
     void setupPrizePool() {}
-    void incPrizePool(float amount);
+    void incPrizePool(float amount) override;
     void setPrizePool(float amount) { prizePool = amount; }
-    // What the side pays for a fortification, a camouflage or an instant supply: from its gold,
-    // and most of it into the pot.
-    void payIntoPot(Player* side, int price) override;
     // The match's state now: its units' records, the sides' accounts, the turn counters and the
     // seeded generator.
     MatchState currentState();
 
-    // The match as the order rules read it.
-    IMapUnit* unitWithId(int id) override;
-    std::vector<IMapUnit*> everyMapUnit() override;
+    // The match as the order rules read it: the map's, with the sides in level order and the
+    // level's script.
     IMatchPlayer* sideAt(int index) override;
-    HexGrid* getOrderGrid() override;
-    std::vector<int> purchaseList(int side) override;
     bool runsScript() override;
 
     // Writes the match to its slot file, or online to its match file. The player statistics go to

@@ -407,11 +407,11 @@ int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
     int taken = 0;
     std::vector<Unit*> busy;
     for (Unit* base : bases) {
-        if (base->getIsHidden() || base->getTile() == nullptr || base->getIsSurrounded(true, true)) {
+        if (base->getIsHidden() || base->getTile() == nullptr) {
             continue;
         }
         for (Unit* captor : unitsOnMap(player)) {
-            if (!captor->getCanCapture() || !canReach(captor, base) ||
+            if (!captor->isCaptureTarget(base) || !canReach(captor, base) ||
                 std::find(busy.begin(), busy.end(), captor) != busy.end()) {
                 continue;
             }
@@ -620,7 +620,7 @@ bool MissionPlayer::fireFromHere(Player* player, Unit* unit, const std::vector<U
     }
     float value = 0.0f;
     Unit* foe = bestShotFrom(player, unit, here, spared, value);
-    if (foe == nullptr || value <= 0.0f || !CombatRules::canAttack(unit, foe)) {
+    if (foe == nullptr || value <= 0.0f || !unit->mayAttack(foe)) {
         return false;
     }
     fire(unit, foe);

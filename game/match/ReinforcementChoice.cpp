@@ -5,11 +5,13 @@
 #include "game/core/Context.h"
 #include "game/model/GameMode.h"
 #include "game/model/LevelData.h"
+#include "game/model/OrderRules.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/units/Player.h"
 #include "game/units/BuyComponent.h"
+#include "game/units/MapMatch.h"
 #include "game/units/Unit.h"
 #include "game/model/UnitUtils.h"
 
@@ -17,17 +19,7 @@ namespace ashvale {
 
 std::vector<int> ReinforcementChoice::getReinforcementData(Player* player, int levelId)
 {
-    std::vector<int> list;
-    if (player == nullptr) {
-        return list;
-    }
-    const auto mode = static_cast<GameMode>(Utility::getApplicationContext()->getInt("game.mode"));
-    if (mode == GAME_MODE_PASS_AND_PLAY || mode == GAME_MODE_ONLINE) {
-        list = UnitUtils::getMultiplayerReinforcements(player->getFraction());
-    } else if (const LevelData* level = LevelData::getLevelDataById(levelId)) {
-        list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());
-    }
-    return list;
+    return MapMatch::purchaseListOf(player, levelId);
 }
 
 std::vector<int> ReinforcementChoice::getReinforcements(Unit* base)
@@ -68,8 +60,10 @@ bool ReinforcementChoice::chooseReinforcement(Unit* base, int index)
         return false;
     }
     const int unitType = list[static_cast<size_t>(index)];
-    const std::vector<int>& removed = base->getRemovedReinforcements();
-    if (std::find(removed.begin(), removed.end(), unitType) != removed.end() || !hasRoomFor(base, unitType) ||
+    // What the base sells (OrderRules::purchasesAt: not what a script took off it, aircraft only at
+    // a base that supplies them), where it places it, at a price the side pays.
+    const std::vector<int> sold = OrderRules::purchasesAt(*base->getOrderMatch(), base);
+    if (std::find(sold.begin(), sold.end(), unitType) == sold.end() || !hasRoomFor(base, unitType) ||
         !canAfford(base, unitType)) {
         return false;
     }

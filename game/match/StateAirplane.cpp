@@ -1,5 +1,7 @@
 #include "game/match/StateAirplane.h"
 
+#include "game/model/OrderRules.h"
+
 #include <algorithm>
 
 #include "game/model/CombatRules.h"
@@ -51,16 +53,12 @@ bool StateAirplane::refuel()
         aircraft->getTurnsLeft() == aircraft->getMaxTurns()) {
         return false;
     }
-    // The unit list is ordered by id: the first base found supplies.
+    // The unit list is ordered by id: the first base of the side that may supply it does.
     for (const auto& entry : Unit::getUnitList()) {
         Unit* base = entry.second;
-        auto* supply = base != nullptr ? dynamic_cast<SupplyComponent*>(base->getSupplyComp()) : nullptr;
-        if (supply == nullptr || !base->isBase() || base->getPlayer() != unit->getPlayer() ||
-            supply->getLandingTiles().empty() || !supply->getCanSupplyAirplanes()) {
-            continue;
-        }
-        const std::vector<HexTile*>& landing = supply->getLandingTiles();
-        if (std::find(landing.begin(), landing.end(), here) == landing.end() || supply->getCurrentSupplyLoad() < 1) {
+        if (base == nullptr || !base->isBase() ||
+            OrderRules::supply(*unit->getOrderMatch(), unit->getSideIndex(), base->getID(), unit->getID()) !=
+                OrderRules::Verdict::kAllowed) {
             continue;
         }
         base->retain();

@@ -151,7 +151,7 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
     BestChoice<Unit*, int> victim(getAiData(), 0);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !unit->mayAttack(foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const int score = scoreVictim(data, foe, target);

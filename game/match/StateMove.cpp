@@ -98,7 +98,7 @@ AiState::Next StateMove::march(AiData* data, HexTile* target)
         if (!step->isAccessibleByUnit(unit, false, false, target, data)) {
             Unit* standing = firstUnitOf(step);
             if (standing != nullptr && standing->getPlayer() != nullptr && !standing->getPlayer()->getIsAI() &&
-                CombatRules::canAttack(unit, standing)) {
+                unit->mayAttack(standing)) {
                 blocker = standing;
             }
             break;
@@ -129,7 +129,7 @@ bool StateMove::searchTargetAndAttack(Unit* enemy)
         for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
             Unit* standing = firstUnitOf(tile);
             if (standing != nullptr && standing != unit && isEnemy(standing) &&
-                CombatRules::canAttack(unit, standing) && !isSpared(standing)) {
+                unit->mayAttack(standing) && !isSpared(standing)) {
                 enemy = standing;
                 break;
             }

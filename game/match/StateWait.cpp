@@ -42,7 +42,7 @@ AiState::Next StateWait::decide()
     BestChoice<Unit*, float> taken(getAiData(), -20.0f);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !unit->mayAttack(foe) || isSpared(foe)) {
             continue;
         }
         // The answer counts even where the shot would kill.

@@ -225,35 +225,41 @@ bool startOfMatch(Stage& stage, const Claimed& claimed, Start& start)
     return started;
 }
 
-// The turn's data loaded: what it claims, before anything of the match runs.
-bool load(Stage& stage, const MatchRecord& turn, Listener& listener, Claimed& claimed)
+// What the turn's data claims, read off its record: the state a match made of it holds before
+// anything of it runs.
+Claimed claimOf(const MatchRecord& turn)
 {
-    if (!stage.start(matchOf(turn, "turn"), listener)) {
-        return false;
+    Claimed claimed;
+    claimed.levelId = turn.levelId;
+    claimed.settings = turn.startSettings;
+    const RecordedTurn& recorded = turn.recordedTurn;
+    const bool recordedSide = !recorded.actions.empty() &&
+                              std::any_of(turn.sides.begin(), turn.sides.end(), [&recorded](const SideRecord& side) {
+                                  return side.playerIndex == recorded.playerIndex;
+                              });
+    const size_t current = static_cast<size_t>(turn.currentIndex);
+    claimed.start.side = recordedSide ? recorded.playerIndex
+                         : current < turn.sides.size() ? turn.sides[current].playerIndex
+                                                       : -1;
+    claimed.start.units = MatchState::unitStatesOf(recorded.snapshots);
+    claimed.start.random = recorded.randomState;
+    claimed.start.hash = turn.sealed ? turn.seal.start : 0;
+    claimed.start.currentIndex = turn.currentIndex;
+    claimed.start.round = turn.round;
+    claimed.start.turnCount = turn.turnCount;
+    claimed.firstTurn = turn.turnCount == 0 && turn.currentIndex == 0;
+    claimed.hasActions = !recorded.actions.empty();
+    claimed.sealed = turn.sealed;
+    claimed.seal = turn.seal;
+    const MatchState state = MatchState::of(turn);
+    claimed.hash = state.agreedHash();
+    claimed.units = state.units;
+    claimed.random = state.random;
+    for (const SideRecord& side : turn.sides) {
+        claimed.accounts.emplace_back(side.localGold, side.spentGold);
     }
-    GameScene* scene = stage.current();
-    ActionRecorder* recorder = ActionRecorder::sharedInstance();
-    TurnHandler* turns = scene->getTurnHandler();
-    Player* recorded = recorder->getRecordedPlayer();
-    claimed.levelId = scene->getLevelId();
-    claimed.settings = scene->getStartSettings();
-    claimed.start.side = recorded != nullptr ? recorded->getPlayerIndex() : turns->getCurrentPlayer()->getPlayerIndex();
-    claimed.start.units = MatchState::unitStatesOf(recorder->getSnapshots());
-    claimed.start.random = recorder->getRandomState();
-    claimed.start.hash = recorder->getStartHash();
-    claimed.start.currentIndex = turns->getCurrentIndex();
-    claimed.start.round = turns->getRound();
-    claimed.start.turnCount = turns->getTurnCount();
-    claimed.firstTurn = turns->getTurnCount() == 0 && turns->getCurrentIndex() == 0;
-    claimed.hasActions = recorder->hasActionsRecorded();
-    claimed.sealed = scene->isSealed();
-    claimed.seal = scene->getSeal();
-    claimed.hash = scene->currentState().agreedHash();
-    claimed.units = MatchState::unitStatesOf(Unit::getRecords());
-    claimed.random = Utility::getRandomSeed();
-    claimed.accounts = accountsOf(scene);
-    claimed.pot = scene->getPrizePool();
-    return true;
+    claimed.pot = turn.prizePool;
+    return claimed;
 }
 
 // Whether the turn's start is the derived one; logs the first difference.
@@ -328,16 +334,13 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
         (!agreed.empty() && !SavegameCheck::read(agreed, "agreed state", true, agreedRecord))) {
         return Verdict::kUnreadable;
     }
-    // The listeners outlive the stage, which ends the last match they hear.
-    Listener loaded;
+    // What the turn claims is read off its record; the matches are made for the replays. The
+    // listener outlives the stage, which ends the last match it hears.
+    const Claimed turn = claimOf(turnRecord);
     Listener replay;
     Stage stage;
-    Claimed turn;
     Start start;
     if (agreed.empty()) {
-        if (!load(stage, turnRecord, loaded, turn)) {
-            return Verdict::kUnreadable;
-        }
         if (!turn.firstTurn) {
             return Verdict::kUnchecked;
         }
@@ -346,9 +349,6 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
         }
     } else if (!startAfter(stage, agreedRecord, start)) {
         kite::KTLog("Error: TurnCheck: no turn starts from the agreed state");
-        return Verdict::kUnreadable;
-    }
-    if (!load(stage, turnRecord, replay, turn)) {
         return Verdict::kUnreadable;
     }
     if (!sameStart(start, turn)) {
@@ -365,6 +365,9 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
     }
     // As the receiving copy replays it once its own turn begins, but whole, and from the accounts
     // the turn started with, which the replay settles as the turn did.
+    if (!stage.start(matchOf(turnRecord, "turn"), replay)) {
+        return Verdict::kUnreadable;
+    }
     GameScene* scene = stage.current();
     kite::KTArray* players = scene->getPlayers();
     for (unsigned int i = 0; i < players->count() && i < start.accounts.size(); ++i) {

@@ -13,11 +13,12 @@ namespace ashvale {
 // Whether the other player's turn of an online match follows from the last state both players
 // agreed on. The turn's data is a claim: it holds the state the turn ended on, the turn's recorded
 // actions with every unit and the generator as they were at its start, and a seal with the hashes
-// of the agreed part (MatchState::agreedHash) at its start and its end. The check makes the match
-// of the agreed state and starts the other side's turn on it as his copy did (the replay of this
-// player's own turn included), and compares that start with the turn's. It then makes the match of
-// the turn and replays the turn's actions from that start as the receiving copy does, the accounts
-// settled as the turn settled them; the turn follows when the replay ends on the state it claims.
+// of the agreed part (MatchState::agreedHash) at its start and its end. The check reads what the
+// turn claims off its record (MatchState::of), makes the match of the agreed state and starts the
+// other side's turn on it as his copy did (the replay of this player's own turn included), and
+// compares that start with the turn's. It then makes the match of the turn and replays the turn's
+// actions from that start as the receiving copy does, the accounts settled as the turn settled
+// them; the turn follows when the replay ends on the state it claims.
 // The first turn of a match starts from the map's start instead, with the generator its opener
 // drew. The pot may grow at a turn's start by the stake its player pays when he first plays.
 //

@@ -19,6 +19,9 @@ public:
     virtual int getDamageRandomizationMax() = 0;
     virtual int getCurrentNumAttacks() = 0;
     virtual int getCurrentAmmunition() = 0;
+    virtual int getMaxAmmunition() const = 0;
+    // The rounds one supply package brings.
+    virtual int getAmmoPerSupply() const = 0;
 };
 
 } // namespace ashvale

@@ -8,6 +8,7 @@
 namespace ashvale {
 
 class HexCell;
+struct UnitData;
 
 // What the rules, the cells and the path finder read of a unit, beyond the combat rules. The unit
 // game object implements it; the map's tiles read more of it (ITileUnit).
@@ -15,6 +16,18 @@ class IMapUnit : public ICombatUnit {
 public:
     virtual int getID() const = 0;
     virtual int getTemplateID() const = 0;
+    // The values of the unit's type (what it can do: capture, fortify, carry, supply, ...).
+    virtual const UnitData& getUnitData() const = 0;
+    // The unit that carries this one; null on the map.
+    virtual IMapUnit* getCarrier() = 0;
+    // The units this one carries, in the order of their ids.
+    virtual std::vector<IMapUnit*> getCargo() = 0;
+    // The supply packages it holds for other units; 0 for a unit without a store.
+    virtual int getSupplyLoad() = 0;
+    // Whether the unit has a store of supplies (a base, a truck).
+    virtual bool hasSupplyStore() = 0;
+    // Transports it took this turn: a unit boards once a turn.
+    virtual int getCurrentNumTransports() const = 0;
     // Whether any side may attack it (a script may make a unit untouchable).
     virtual bool getIsAttackable() const = 0;
     // The types a script took off this base's purchase list.
@@ -22,9 +35,6 @@ public:
     // Whether this base supplies aircraft, and the cells where they land at it.
     virtual bool getCanSupplyAirplanes() = 0;
     virtual std::vector<HexCell*> getLandingCells() = 0;
-    // Whether supply may be bought for it now, and what one package or filling it up costs.
-    virtual bool canBuySupplyNow() = 0;
-    virtual int supplyPrice(bool fill) = 0;
     // Whether the side on turn sees the unit (not hidden in a transporter, by fog or camouflage).
     virtual bool isSeenBySideOnTurn() = 0;
     // -1 for an impassable tile category.

@@ -18,6 +18,8 @@ public:
     virtual int getPlayerIndex() const = 0;
     // The purse and the match's own gold together: what the side may spend now.
     virtual int getCombinedGold() const = 0;
+    // A side that gave up gives no order after it.
+    virtual bool hasSurrendered() const = 0;
 
     // Whether the side plays with the computer's allowances: ammunition, fuel and flying time
     // that never run out, and digging in and hiding for nothing. A computer side does, unless the

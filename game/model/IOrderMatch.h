@@ -25,6 +25,9 @@ public:
     virtual std::vector<int> purchaseList(int side) = 0;
     // Whether the level runs a script, whose changes a turn carries as they were.
     virtual bool runsScript() = 0;
+    // Whether the sides' purses follow the orders as they are given: in play and in a check of a
+    // turn, not in a turn shown again to the next player, whose purses hold its end already.
+    virtual bool pursesFollowOrders() = 0;
 };
 
 } // namespace ashvale

@@ -61,6 +61,12 @@ bool LevelData::loadDataFile(std::string fileName)
 
 bool LevelData::ensureRulesData()
 {
+    // What is loaded here for want of a match goes when the process ends: nobody else holds it.
+    static const bool releasedAtExit = std::atexit([] {
+        releaseLevelData();
+        CampaignData::releaseCampaignData();
+    }) == 0;
+    (void)releasedAtExit;
     bool loaded = true;
     if (levelData.empty()) {
         loaded = loadLevelData() && loaded;

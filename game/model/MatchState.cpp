@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/model/MatchRecord.h"
 #include "game/model/SerializableUnit.h"
 
 namespace ashvale {
@@ -22,6 +23,28 @@ void MatchState::Digest::addUnits(const UnitStates& units)
             add(value);
         }
     }
+}
+
+MatchState MatchState::of(const MatchRecord& record)
+{
+    MatchState state;
+    state.units = unitStatesOf(record.units);
+    for (const SideRecord& side : record.sides) {
+        Side account;
+        account.gold = side.gold;
+        account.localGold = side.localGold;
+        account.spentGold = side.spentGold;
+        account.xp = side.xp;
+        account.kills = side.kills;
+        state.sides.push_back(account);
+    }
+    state.xp = record.xp;
+    state.hasTurns = true;
+    state.currentIndex = record.currentIndex;
+    state.turnCount = record.turnCount;
+    state.round = record.round;
+    state.random = static_cast<uint64_t>(record.randomSeed);
+    return state;
 }
 
 MatchState::UnitStates MatchState::unitStatesOf(const std::vector<SerializableUnit>& records)

@@ -8,6 +8,7 @@
 
 namespace ashvale {
 
+class MatchRecord;
 class SerializableUnit;
 
 // What a match's state is made of, for telling two states apart: each unit's record by id, the
@@ -37,6 +38,9 @@ public:
     int round = 0;
     uint64_t random = 0;
 
+    // The state a saved match holds, as the match made of it has it before anything runs: a
+    // claimed turn is read without making a match of it.
+    static MatchState of(const MatchRecord& record);
     // The unit states of these records.
     static UnitStates unitStatesOf(const std::vector<SerializableUnit>& records);
     // The values of one record, as UnitStates holds them.

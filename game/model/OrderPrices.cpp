@@ -1,5 +1,7 @@
 #include "game/model/OrderPrices.h"
 
+#include "game/model/IMatchPlayer.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -7,6 +9,11 @@
 #include "game/model/UnitData.h"
 
 namespace ashvale {
+
+bool OrderPrices::pays(IMatchPlayer* side, Order::Kind kind)
+{
+    return side != nullptr && (kind == Order::kBuy || !side->hasComputerAllowances());
+}
 
 int OrderPrices::purchase(int unitType)
 {

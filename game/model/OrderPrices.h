@@ -1,8 +1,11 @@
 #ifndef ASHVALE_MODEL_ORDERPRICES_H
 #define ASHVALE_MODEL_ORDERPRICES_H
 
+#include "game/model/Order.h"
+
 namespace ashvale {
 
+class IMatchPlayer;
 class LevelData;
 
 // What each paid order costs and where the money goes. The side that gives the order pays from
@@ -21,6 +24,11 @@ public:
     // The part of a paid order that goes into the pot.
     static constexpr float kPotShare = 0.9f;
 
+    // Who pays, the one rule of it for play, the computer, the screens and the check of a turn:
+    // every side pays for the units it buys; digging in, hiding and supply bought with gold are
+    // paid by every side but one the computer plays with its allowances.
+    static bool pays(IMatchPlayer* side, Order::Kind kind);
+
     // The price of a unit type; a type the unit table does not hold has no price and is never
     // affordable (INT_MAX).
     static int purchase(int unitType);
@@ -28,8 +36,13 @@ public:
     static int supplyPackage(bool hasStore, bool building);
     // Filling a unit up: its missing packages at the package price.
     static int supplyFill(int packagesMissing, bool hasStore, bool building);
-    // What a paid order adds to the pot.
-    static float potShare(int price) { return static_cast<float>(price) * kPotShare; }
+    // What a paid order adds to the pot: most of a digging in, hiding or supply, a little over
+    // half of a unit bought.
+    static constexpr float kPurchasePotShare = 0.5625f;
+    static float potShare(Order::Kind kind, int price)
+    {
+        return static_cast<float>(price) * (kind == Order::kBuy ? kPurchasePotShare : kPotShare);
+    }
     // Each player's stake in an online match of the level; 0 for none.
     static int stake(const LevelData& level);
     static int stake(int levelId);

@@ -13,6 +13,7 @@
 #include "game/model/IOrderMatch.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/PathFinder.h"
+#include "game/model/UnitRules.h"
 
 namespace ashvale {
 
@@ -26,40 +27,23 @@ bool ownedBy(IMapUnit* unit, int side)
 
 bool onMap(IMapUnit* unit)
 {
-    return unit->getMapColumn() >= 0 && unit->getMapRow() >= 0;
+    return unit->getCarrier() == nullptr && unit->getMapColumn() >= 0 && unit->getMapRow() >= 0;
+}
+
+int distanceOf(IMapUnit* a, IMapUnit* b)
+{
+    return PathFinder::getDistance(a->getMapColumn(), a->getMapRow(), b->getMapColumn(), b->getMapRow());
 }
 
 bool beside(IMapUnit* a, IMapUnit* b)
 {
-    return onMap(a) && onMap(b) &&
-           PathFinder::getDistance(a->getMapColumn(), a->getMapRow(), b->getMapColumn(), b->getMapRow()) <= 1;
+    return onMap(a) && onMap(b) && distanceOf(a, b) <= 1;
 }
 
-// Whether a person's walk may enter the cell: a walk goes on past friends (it cannot stop on a
-// cell it shares and steps on), never into an enemy unless aircraft pass over or under, and
-// ends on an ownerless building (to take it) but does not pass one.
-bool mayEnter(const HexCell* cell, IMapUnit* unit, bool last)
+const HexCell* cellOf(IOrderMatch& match, IMapUnit* unit)
 {
-    const bool aircraft = unit->getAirplaneComp() != nullptr;
-    for (IMapUnit* standing : cell->getUnits()) {
-        if (standing == unit) {
-            continue;
-        }
-        if (standing->getCategory() == UNIT_CATEGORY_BUILDING && standing->getPlayer() == nullptr) {
-            if (!last && !aircraft) {
-                return false;
-            }
-            continue;
-        }
-        if (standing->getPlayer() == unit->getPlayer()) {
-            continue;
-        }
-        IAirplaneState* flying = standing->getAirplaneComp();
-        if (!aircraft && (flying == nullptr || flying->isLanded())) {
-            return false;
-        }
-    }
-    return true;
+    HexGrid* grid = match.getOrderGrid();
+    return grid != nullptr && onMap(unit) ? grid->getCell(unit->getMapColumn(), unit->getMapRow()) : nullptr;
 }
 
 bool isAircraftType(int unitType)
@@ -70,6 +54,14 @@ bool isAircraftType(int unitType)
 bool contains(const std::vector<int>& list, int value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Whether the side's gold covers a paid order: a side that pays for its orders needs it, and
+// only where the match's purses follow the orders (not in a turn shown again, whose purses hold
+// its end already).
+bool affords(IOrderMatch& match, IMatchPlayer* side, Order::Kind kind, int price)
+{
+    return !OrderPrices::pays(side, kind) || !match.pursesFollowOrders() || side->getCombinedGold() >= price;
 }
 
 } // namespace
@@ -103,12 +95,19 @@ const char* OrderRules::describe(Verdict verdict)
         return "the side's gold does not cover it";
     case Verdict::kNotAnOrder:
         return "it is no order a side can give";
+    case Verdict::kSurrendered:
+        return "the side gave up";
     }
     return "?";
 }
 
 IMapUnit* OrderRules::ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict)
 {
+    IMatchPlayer* player = match.sideAt(side);
+    if (player != nullptr && player->hasSurrendered()) {
+        verdict = Verdict::kSurrendered;
+        return nullptr;
+    }
     IMapUnit* unit = match.unitWithId(unitId);
     if (unit == nullptr || unit->getCurrentHealth() < 1) {
         verdict = Verdict::kNoSuchUnit;
@@ -138,11 +137,14 @@ OrderRules::Verdict OrderRules::check(IOrderMatch& match, int side, const Order&
     case Order::kUnload:
         return unload(match, side, order.unitId, order.targetId, order.column, order.row);
     case Order::kFortify:
-    case Order::kLeaveFortification:
+        return fortify(match, side, order.unitId);
     case Order::kCamouflage:
+        return camouflage(match, side, order.unitId);
+    case Order::kLeaveFortification:
     case Order::kLeaveCamouflage:
+        return leave(match, side, order.unitId);
     case Order::kSelfDestruction:
-        return ownUnit(match, side, order.unitId);
+        return destroySelf(match, side, order.unitId);
     case Order::kSupplyPackage:
     case Order::kSupplyFill:
         return buySupply(match, side, order.unitId, order.kind == Order::kSupplyFill);
@@ -152,10 +154,25 @@ OrderRules::Verdict OrderRules::check(IOrderMatch& match, int side, const Order&
         }
         return buy(match, side, order.unitType, order.unitId, order.column, order.row);
     case Order::kSurrender:
-        // A side gives up for itself only.
-        return order.side == side && match.sideAt(side) != nullptr ? Verdict::kAllowed : Verdict::kNotYours;
+        return surrender(match, side, order.side);
     }
     return Verdict::kNotAnOrder;
+}
+
+bool OrderRules::mayEnter(const HexCell* cell, IMapUnit* unit, const HexCell* last)
+{
+    IMatchPlayer* owner = unit->getPlayer();
+    if (owner != nullptr && owner->getIsAI()) {
+        // The computer moves by what it knows of the map and walks where a unit it never saw
+        // stands, and its own units never stand in its way: on its walks only the ground and the
+        // buildings count.
+        return cell->isAccessibleByUnit(unit, false, true, last, nullptr) ||
+               (cell == last && cell->isAccessibleByUnit(unit, false, true, nullptr, nullptr));
+    }
+    // A person's walk passes the side's own units that make room for it (and over or under
+    // aircraft), never an enemy or an ownerless building. It may end where it may pass: a walk
+    // stopped by an enemy it sighted stops on the cell it reached.
+    return cell->isAccessibleByUnit(unit, false, false, nullptr, nullptr);
 }
 
 OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path)
@@ -166,7 +183,7 @@ OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, c
         return verdict;
     }
     HexGrid* grid = match.getOrderGrid();
-    const HexCell* from = grid != nullptr && onMap(unit) ? grid->getCell(unit->getMapColumn(), unit->getMapRow()) : nullptr;
+    const HexCell* from = cellOf(match, unit);
     if (from == nullptr) {
         return Verdict::kCannotAct;
     }
@@ -178,9 +195,6 @@ OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, c
     // left) and, when it burns fuel, a unit of fuel a step; the computer never runs dry.
     IMatchPlayer* owner = unit->getPlayer();
     const bool countsFuel = unit->consumesFuel() && !owner->hasComputerAllowances();
-    // The computer moves by what it knows of the map and may walk on where a unit it never saw
-    // stands: for its walks only the ground and the buildings count.
-    const bool computer = owner->getIsAI();
     int pointsLeft = unit->getCurrentActionPoints();
     int fuelLeft = unit->getCurrentFuel();
     for (const Coordinate& step : path) {
@@ -188,17 +202,13 @@ OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, c
         if (cell == nullptr || !cell->isNeighbourOf(from)) {
             return Verdict::kNotAPath;
         }
-        const int stepCost = unit->getMovementCost(cell->getTileIndex());
-        const bool enters = computer ? cell->isAccessibleByUnit(unit, false, true, last, nullptr) ||
-                                           (cell == last && cell->isAccessibleByUnit(unit, false, true, nullptr, nullptr))
-                                     : mayEnter(cell, unit, cell == last);
-        if (stepCost < 0 || !enters) {
+        if (unit->getMovementCost(cell->getTileIndex()) < 0 || !mayEnter(cell, unit, last)) {
             return Verdict::kBlocked;
         }
         if (pointsLeft < 1 || (countsFuel && fuelLeft < 1)) {
             return Verdict::kTooFar;
         }
-        pointsLeft -= stepCost;
+        pointsLeft -= unit->getMovementCost(cell->getTileIndex());
         fuelLeft -= 1;
         from = cell;
     }
@@ -229,7 +239,7 @@ OrderRules::Verdict OrderRules::attack(IOrderMatch& match, int side, int unitId,
     return CombatRules::canAttack(unit, target) ? Verdict::kAllowed : Verdict::kOutOfReach;
 }
 
-OrderRules::Verdict OrderRules::supply(IOrderMatch& match, int side, int unitId, int targetId)
+OrderRules::Verdict OrderRules::supplyTarget(IOrderMatch& match, int side, int unitId, int targetId)
 {
     Verdict verdict;
     IMapUnit* unit = ownLiving(match, side, unitId, verdict);
@@ -240,13 +250,49 @@ OrderRules::Verdict OrderRules::supply(IOrderMatch& match, int side, int unitId,
     if (target == nullptr || target->getCurrentHealth() < 1) {
         return Verdict::kNoSuchUnit;
     }
-    if (target == unit || !ownedBy(target, side)) {
+    if (!unit->hasSupplyStore() || unit->getSupplyLoad() < 1) {
+        return Verdict::kCannotAct;
+    }
+    // Supplies go to the side's own units that lack something, aircraft on the ground; a base
+    // refills the stores of others as well. A store supplies the ground units (no base) where its
+    // type does so, and a base that supplies aircraft the aircraft.
+    const bool base = UnitRules::isBase(unit);
+    const UnitData& type = unit->getUnitData();
+    const bool aircraft = target->getAirplaneComp() != nullptr;
+    const bool reachable = (type.canSupplyGroundUnits && !UnitRules::isBase(target)) ||
+                           (base && type.canSupplyAirplanes && aircraft);
+    if (target == unit || !ownedBy(target, side) || UnitRules::isFlyingAircraft(target) || !reachable ||
+        !UnitRules::needsSupply(target, base)) {
         return Verdict::kNotATarget;
     }
-    return beside(unit, target) ? Verdict::kAllowed : Verdict::kOutOfReach;
+    return Verdict::kAllowed;
 }
 
-OrderRules::Verdict OrderRules::capture(IOrderMatch& match, int side, int unitId, int buildingId)
+OrderRules::Verdict OrderRules::supply(IOrderMatch& match, int side, int unitId, int targetId)
+{
+    const Verdict verdict = supplyTarget(match, side, unitId, targetId);
+    if (verdict != Verdict::kAllowed) {
+        return verdict;
+    }
+    IMapUnit* unit = match.unitWithId(unitId);
+    IMapUnit* target = match.unitWithId(targetId);
+    const UnitData& type = unit->getUnitData();
+    if (type.canSupplyGroundUnits && !UnitRules::isBase(target) && beside(unit, target)) {
+        return Verdict::kAllowed;
+    }
+    // A base that supplies aircraft reaches those standing on its landing cells.
+    if (type.canSupplyAirplanes && UnitRules::isBase(unit) && target->getAirplaneComp() != nullptr) {
+        const HexCell* standing = cellOf(match, target);
+        for (HexCell* landing : unit->getLandingCells()) {
+            if (landing == standing) {
+                return Verdict::kAllowed;
+            }
+        }
+    }
+    return Verdict::kOutOfReach;
+}
+
+OrderRules::Verdict OrderRules::captureTarget(IOrderMatch& match, int side, int unitId, int buildingId)
 {
     Verdict verdict;
     IMapUnit* unit = ownLiving(match, side, unitId, verdict);
@@ -254,30 +300,71 @@ OrderRules::Verdict OrderRules::capture(IOrderMatch& match, int side, int unitId
         return verdict;
     }
     IMapUnit* building = match.unitWithId(buildingId);
-    if (building == nullptr) {
+    if (building == nullptr || building->getCurrentHealth() < 1) {
         return Verdict::kNoSuchUnit;
     }
-    if (ownedBy(building, side) || building->getCategory() != UNIT_CATEGORY_BUILDING) {
+    if (!unit->getUnitData().canCapture) {
+        return Verdict::kCannotAct;
+    }
+    // A building of a capturable type, not the side's, that its own side's units do not guard.
+    if (ownedBy(building, side) || building->getCategory() != UNIT_CATEGORY_BUILDING ||
+        !building->getUnitData().isCapturable || !building->getIsAttackable() ||
+        UnitRules::isSurrounded(building, true, true)) {
         return Verdict::kNotATarget;
     }
-    return beside(unit, building) ? Verdict::kAllowed : Verdict::kOutOfReach;
+    return Verdict::kAllowed;
 }
 
-OrderRules::Verdict OrderRules::board(IOrderMatch& match, int side, int unitId, int transporterId)
+OrderRules::Verdict OrderRules::capture(IOrderMatch& match, int side, int unitId, int buildingId)
+{
+    const Verdict verdict = captureTarget(match, side, unitId, buildingId);
+    if (verdict != Verdict::kAllowed) {
+        return verdict;
+    }
+    return beside(match.unitWithId(unitId), match.unitWithId(buildingId)) ? Verdict::kAllowed : Verdict::kOutOfReach;
+}
+
+OrderRules::Verdict OrderRules::boardTarget(IOrderMatch& match, int side, int unitId, int transporterId)
 {
     Verdict verdict;
     IMapUnit* unit = ownLiving(match, side, unitId, verdict);
     if (unit == nullptr) {
         return verdict;
     }
-    IMapUnit* transporter = ownLiving(match, side, transporterId, verdict);
-    if (transporter == nullptr) {
-        return verdict == Verdict::kNotYours ? Verdict::kNotATarget : verdict;
+    IMapUnit* transporter = match.unitWithId(transporterId);
+    if (transporter == nullptr || transporter->getCurrentHealth() < 1) {
+        return Verdict::kNoSuchUnit;
     }
-    if (transporter == unit) {
+    if (!onMap(unit)) {
+        return Verdict::kCannotAct;
+    }
+    if (transporter == unit || transporter->getUnitData().maxTransportLoad < 1) {
         return Verdict::kNotATarget;
     }
-    return beside(unit, transporter) ? Verdict::kAllowed : Verdict::kOutOfReach;
+    const UnitData& type = unit->getUnitData();
+    const UnitData& carrier = transporter->getUnitData();
+    if (transporter->getPlayer() == nullptr) {
+        // An ownerless building that takes a garrison: the unit occupies it.
+        if (!type.canOccupy || !carrier.isOccupiable) {
+            return Verdict::kNotATarget;
+        }
+    } else if (!ownedBy(transporter, side) || !type.isTransportable) {
+        return Verdict::kNotATarget;
+    } else if (unit->getCurrentNumTransports() != 0) {
+        // A unit boards once a turn.
+        return Verdict::kCannotAct;
+    }
+    return UnitRules::hasRoomAboard(transporter) ? Verdict::kAllowed : Verdict::kBlocked;
+}
+
+OrderRules::Verdict OrderRules::board(IOrderMatch& match, int side, int unitId, int transporterId)
+{
+    const Verdict verdict = boardTarget(match, side, unitId, transporterId);
+    if (verdict != Verdict::kAllowed) {
+        return verdict;
+    }
+    return beside(match.unitWithId(unitId), match.unitWithId(transporterId)) ? Verdict::kAllowed
+                                                                             : Verdict::kOutOfReach;
 }
 
 OrderRules::Verdict OrderRules::unload(IOrderMatch& match, int side, int transporterId, int carriedId, int column,
@@ -288,11 +375,12 @@ OrderRules::Verdict OrderRules::unload(IOrderMatch& match, int side, int transpo
     if (transporter == nullptr) {
         return verdict;
     }
-    IMapUnit* carried = ownLiving(match, side, carriedId, verdict);
-    if (carried == nullptr) {
-        return verdict == Verdict::kNotYours ? Verdict::kNotATarget : verdict;
+    IMapUnit* carried = match.unitWithId(carriedId);
+    if (carried == nullptr || carried->getCurrentHealth() < 1) {
+        return Verdict::kNoSuchUnit;
     }
-    if (carried == transporter || onMap(carried)) {
+    // Only the transporter that carries the unit sets it down.
+    if (carried->getCarrier() != transporter || !ownedBy(carried, side)) {
         return Verdict::kNotATarget;
     }
     HexGrid* grid = match.getOrderGrid();
@@ -307,11 +395,66 @@ OrderRules::Verdict OrderRules::unload(IOrderMatch& match, int side, int transpo
     return Verdict::kAllowed;
 }
 
-OrderRules::Verdict OrderRules::ownUnit(IOrderMatch& match, int side, int unitId)
+OrderRules::Verdict OrderRules::fortify(IOrderMatch& match, int side, int unitId)
 {
+    Verdict verdict;
+    IMapUnit* unit = ownLiving(match, side, unitId, verdict);
+    if (unit == nullptr) {
+        return verdict;
+    }
+    const HexCell* cell = cellOf(match, unit);
+    if (!unit->getUnitData().canFortify || cell == nullptr || !cell->canBeFortifiedOn() || unit->getIsFortified()) {
+        return Verdict::kCannotAct;
+    }
+    return affords(match, unit->getPlayer(), Order::kFortify, OrderPrices::kFortify) ? Verdict::kAllowed
+                                                                                     : Verdict::kTooDear;
+}
+
+OrderRules::Verdict OrderRules::camouflage(IOrderMatch& match, int side, int unitId)
+{
+    Verdict verdict;
+    IMapUnit* unit = ownLiving(match, side, unitId, verdict);
+    if (unit == nullptr) {
+        return verdict;
+    }
+    // A type that hides by itself does so where it stands, wherever an enemy is.
+    const UnitData& type = unit->getUnitData();
+    const HexCell* cell = cellOf(match, unit);
+    if (!(type.canCamouflage || type.autoCamouflage) || cell == nullptr || !cell->canBeCamouflagedOn() ||
+        unit->getIsCamouflaged() || (!type.autoCamouflage && UnitRules::isSurrounded(unit, false, false))) {
+        return Verdict::kCannotAct;
+    }
+    return affords(match, unit->getPlayer(), Order::kCamouflage, OrderPrices::kFortify) ? Verdict::kAllowed
+                                                                                        : Verdict::kTooDear;
+}
+
+OrderRules::Verdict OrderRules::leave(IOrderMatch& match, int side, int unitId)
+{
+    // Leaving a hole or a cover the unit is not in changes nothing.
     Verdict verdict;
     ownLiving(match, side, unitId, verdict);
     return verdict;
+}
+
+OrderRules::Verdict OrderRules::destroySelf(IOrderMatch& match, int side, int unitId)
+{
+    Verdict verdict;
+    IMapUnit* unit = ownLiving(match, side, unitId, verdict);
+    if (unit == nullptr) {
+        return verdict;
+    }
+    // An aircraft that ran out of flying time comes down; nothing else destroys itself.
+    return unit->getAirplaneComp() != nullptr ? Verdict::kAllowed : Verdict::kCannotAct;
+}
+
+OrderRules::Verdict OrderRules::surrender(IOrderMatch& match, int side, int surrendering)
+{
+    // A side gives up for itself only, and once.
+    IMatchPlayer* player = match.sideAt(side);
+    if (surrendering != side || player == nullptr) {
+        return Verdict::kNotYours;
+    }
+    return player->hasSurrendered() ? Verdict::kSurrendered : Verdict::kAllowed;
 }
 
 OrderRules::Verdict OrderRules::buySupply(IOrderMatch& match, int side, int unitId, bool fill)
@@ -321,11 +464,12 @@ OrderRules::Verdict OrderRules::buySupply(IOrderMatch& match, int side, int unit
     if (unit == nullptr) {
         return verdict;
     }
-    if (!unit->canBuySupplyNow()) {
+    if (!onMap(unit) || !UnitRules::needsSupply(unit, true)) {
         return Verdict::kCannotAct;
     }
-    IMatchPlayer* owner = unit->getPlayer();
-    return owner->getCombinedGold() >= unit->supplyPrice(fill) ? Verdict::kAllowed : Verdict::kTooDear;
+    const Order::Kind kind = fill ? Order::kSupplyFill : Order::kSupplyPackage;
+    return affords(match, unit->getPlayer(), kind, UnitRules::supplyPrice(unit, fill)) ? Verdict::kAllowed
+                                                                                        : Verdict::kTooDear;
 }
 
 std::vector<int> OrderRules::purchasesAt(IOrderMatch& match, IMapUnit* base)
@@ -376,6 +520,9 @@ OrderRules::Verdict OrderRules::buy(IOrderMatch& match, int side, int unitType, 
     if (buyer == nullptr) {
         return Verdict::kNotYours;
     }
+    if (buyer->hasSurrendered()) {
+        return Verdict::kSurrendered;
+    }
     // The new unit's id is no living unit's.
     if (unitId < 1 || match.unitWithId(unitId) != nullptr) {
         return Verdict::kNotAnOrder;
@@ -391,8 +538,8 @@ OrderRules::Verdict OrderRules::buy(IOrderMatch& match, int side, int unitType, 
         offered = true;
         for (HexCell* cell : placesToBuy(match.getOrderGrid(), base, unitType)) {
             if (cell->getMapPositionX() == column && cell->getMapPositionY() == row) {
-                return buyer->getCombinedGold() >= OrderPrices::purchase(unitType) ? Verdict::kAllowed
-                                                                                   : Verdict::kTooDear;
+                return affords(match, buyer, Order::kBuy, OrderPrices::purchase(unitType)) ? Verdict::kAllowed
+                                                                                            : Verdict::kTooDear;
             }
         }
     }

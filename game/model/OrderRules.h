@@ -15,7 +15,8 @@ class IOrderMatch;
 
 // Whether an order is allowed now, in one place: the screens ask it what to offer, the computer
 // players what they may do, and the replay of a recorded turn and the check of a received one ask
-// it before they apply an order. It reads the match as it stands; it changes nothing.
+// it before they apply an order. It reads the match as it stands (the running match or a match of
+// values); it changes nothing.
 class OrderRules {
 public:
     enum class Verdict {
@@ -44,6 +45,8 @@ public:
         kTooDear,
         // The record is no order a side can give here.
         kNotAnOrder,
+        // The side gave up: it gives no order after that.
+        kSurrendered,
     };
     static const char* describe(Verdict verdict);
 
@@ -52,13 +55,36 @@ public:
 
     static Verdict walk(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path);
     static Verdict attack(IOrderMatch& match, int side, int unitId, int targetId);
+    // An order on a target beside the unit holds two questions: whether the target is one for
+    // this unit at all (`...Target`, which the screens ask of every unit they might walk to), and
+    // whether it stands within reach now.
+    //
+    // Supplies from a unit with packages left, to the side's own units that lack something: ground
+    // units beside a store that supplies them, aircraft on the ground on a landing cell of a base.
+    static Verdict supplyTarget(IOrderMatch& match, int side, int unitId, int targetId);
     static Verdict supply(IOrderMatch& match, int side, int unitId, int targetId);
+    // By a unit that may capture, of a building of a capturable type not the side's and not
+    // guarded by its own side's units, from beside it.
+    static Verdict captureTarget(IOrderMatch& match, int side, int unitId, int buildingId);
     static Verdict capture(IOrderMatch& match, int side, int unitId, int buildingId);
+    // Boarding a transporter of the side that has room (a unit boards once a turn), or occupying
+    // an ownerless building that takes a garrison, from beside it.
+    static Verdict boardTarget(IOrderMatch& match, int side, int unitId, int transporterId);
     static Verdict board(IOrderMatch& match, int side, int unitId, int transporterId);
+    // Only by the transporter that carries the unit, onto a free cell beside it.
     static Verdict unload(IOrderMatch& match, int side, int transporterId, int carriedId, int column, int row);
-    // Fortify, camouflage, their ends and self-destruction: the side's own living unit.
-    static Verdict ownUnit(IOrderMatch& match, int side, int unitId);
+    // Digging in or hiding by a unit that can, on ground that allows it (hiding with no enemy
+    // beside), paid by a side that pays; their ends by any unit of the side.
+    static Verdict fortify(IOrderMatch& match, int side, int unitId);
+    static Verdict camouflage(IOrderMatch& match, int side, int unitId);
+    static Verdict leave(IOrderMatch& match, int side, int unitId);
+    // An aircraft of the side coming down.
+    static Verdict destroySelf(IOrderMatch& match, int side, int unitId);
+    static Verdict surrender(IOrderMatch& match, int side, int surrendering);
     static Verdict buySupply(IOrderMatch& match, int side, int unitId, bool fill);
+    // Whether a walk of the unit may enter the cell on its way to `last`, the cell it ends on:
+    // the one access rule of a walk, which the screens' reach and the check of a turn share.
+    static bool mayEnter(const HexCell* cell, IMapUnit* unit, const HexCell* last);
     static Verdict buy(IOrderMatch& match, int side, int unitType, int unitId, int column, int row);
 
     // The types a base of the side offers: the match's list less what a script took off it, and
@@ -69,7 +95,8 @@ public:
     static std::vector<HexCell*> placesToBuy(HexGrid* grid, IMapUnit* base, int unitType);
 
 private:
-    // The side's own living unit of the id, or null with the verdict why not.
+    // The side's own living unit of the id, or null with the verdict why not (a side that gave
+    // up has none).
     static IMapUnit* ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict);
 };
 

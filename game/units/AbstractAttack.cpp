@@ -273,18 +273,12 @@ void AbstractAttack::calculateAttackableUnits(bool attackMode)
     }
     for (HexTile* tile : owner->getFireTilesFrom(owner->getMapPositionX(), owner->getMapPositionY(), true)) {
         auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
-        if (unit == nullptr || !CombatRules::canAttack(owner, unit) || !unit->getIsAttackable()) {
+        if (unit == nullptr || !owner->mayAttack(unit)) {
             continue;
         }
-        if (!attackMode) {
-            // Such buildings are captured or occupied, not attacked.
-            if (unit->getIsCapturable() && owner->getCanCapture() && !unit->getIsSurrounded(true, true) &&
-                unit->getPlayer() != owner->getPlayer()) {
-                continue;
-            }
-            if (unit->getIsOccupiable() && owner->getCanOccupy() && unit->getPlayer() == nullptr) {
-                continue;
-            }
+        // Such buildings are captured or occupied, not attacked, unless the attack mode is on.
+        if (!attackMode && (owner->isCaptureTarget(unit) || (unit->getPlayer() == nullptr && owner->isBoardTarget(unit)))) {
+            continue;
         }
         unit->retain();
         attackableUnits.push_back(unit);
@@ -377,8 +371,8 @@ void AbstractAttack::showPreview(Unit* target)
 
 void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
 {
-    // A replayed attack runs even where the rule would refuse it now.
-    if (!attackingUnit->isInReplay() && !CombatRules::canAttack(attackingUnit, defendingUnit)) {
+    // A replayed attack was allowed by the rules before it was replayed.
+    if (!attackingUnit->isInReplay() && !attackingUnit->mayAttack(defendingUnit)) {
         return;
     }
     attackingUnit->retain();

@@ -32,9 +32,9 @@ public:
     virtual void skipAnimation() = 0;
 
     // Values of the owner's unit type.
-    int getMaxAmmunition() const;
+    int getMaxAmmunition() const override;
     int getMaxNumAttacks() const;
-    int getAmmoPerSupply() const;
+    int getAmmoPerSupply() const override;
     int getDamage() override;
     int getDamageRandomizationMax() override;
     int getDamageRandomizationMin() override;

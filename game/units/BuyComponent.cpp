@@ -212,7 +212,7 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     buyMode = false;
     // Paid only for a unit that stands on the map.
     if (player != nullptr) {
-        charge(player, price);
+        player->payFor(Order::kBuy, price);
     }
     const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
     if (!infantry) {
@@ -233,12 +233,6 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     }
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
     return true;
-}
-
-void BuyComponent::charge(Player* player, int price)
-{
-    player->addLocalGold(-price);
-    player->increaseBoughtUnits();
 }
 
 } // namespace ashvale

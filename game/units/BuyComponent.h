@@ -39,10 +39,6 @@ public:
     static bool suppliesAirplanes(Unit* base);
     // The marker a placement tile shows for a unit type's unboard icon; 16 for an unknown icon.
     static int getPlacementMarker(const std::string& iconName);
-    // What buying a unit costs `player`: the price from his gold and one more unit in his count of
-    // bought ones; the pot takes its share when the purchase is announced (kGameEventUnitBought). A
-    // replay that settles a turn's accounts charges the turn's purchases through it too.
-    static void charge(Player* player, int price);
 
     const std::vector<HexTile*>& getTargets() const { return targets; }
     int getChosenUnitType() const { return chosenUnitType; }

@@ -6,7 +6,7 @@ namespace ashvale {
 class Player;
 
 // What the units ask of the match scene that plays them (the match's GameScene): the game
-// controller's map cursor, and the pot an online match's supply pays into.
+// controller's map cursor, and the pot the paid orders pay into (Player::payFor).
 class IMatchScene {
 public:
     // The director's running scene when it is a match, else null.
@@ -15,8 +15,7 @@ public:
     virtual ~IMatchScene() = default;
     // Gives the game controller to the map cursor, or takes it from it.
     virtual void setControlerActive(bool active) = 0;
-    // The side pays the price from its match gold, and the pot takes its share.
-    virtual void payIntoPot(Player* side, int price) = 0;
+    virtual void incPrizePool(float amount) = 0;
 };
 
 } // namespace ashvale

@@ -31,7 +31,9 @@
 #include "game/units/ISquadLeader.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
+#include "game/model/OrderPrices.h"
 #include "game/model/UnitUtils.h"
+#include "game/units/IMatchScene.h"
 
 namespace ashvale {
 
@@ -180,6 +182,25 @@ void Player::setLocalGold(int value)
 {
     localGold = value;
     GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventLocalGoldChanged, value, value, this));
+}
+
+bool Player::payFor(Order::Kind kind, int price)
+{
+    if (price <= 0 || !OrderPrices::pays(this, kind)) {
+        return false;
+    }
+    addLocalGold(-price);
+    if (kind == Order::kBuy) {
+        increaseBoughtUnits();
+    }
+    auto* match = map != nullptr ? dynamic_cast<IMatchScene*>(map->getParent()) : nullptr;
+    if (match == nullptr) {
+        match = IMatchScene::running();
+    }
+    if (match != nullptr) {
+        match->incPrizePool(OrderPrices::potShare(kind, price));
+    }
+    return true;
 }
 
 void Player::addLocalGold(int amount)

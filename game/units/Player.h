@@ -11,6 +11,7 @@
 #include "game/model/IMatchPlayer.h"
 #include "game/model/PlayerFraction.h"
 #include "game/model/MatchRecord.h"
+#include "game/model/Order.h"
 
 namespace ashvale {
 
@@ -98,6 +99,10 @@ public:
     // A debt below zero is taken from the gold.
     void addLocalGold(int amount);
 
+    // Pays for an order of the side as the one rule of who pays says (OrderPrices::pays): the price
+    // from the side's gold, the pot of its match taking its share; false when the side does not pay.
+    bool payFor(Order::Kind kind, int price);
+
     int getBoughtUnits() const { return boughtUnits; }
     void increaseBoughtUnits() { ++boughtUnits; }
     int getCapturedBuildings() const { return capturedBuildings; }
@@ -116,7 +121,7 @@ public:
     bool getHasEyeOfGod() const { return eyeOfGodCounter > 0; }
     void setEyeOfGodCounter(int turns) { eyeOfGodCounter = turns; }
     void setSurrendered(bool value) { surrendered = value; }
-    bool hasSurrendered() const { return surrendered; }
+    bool hasSurrendered() const override { return surrendered; }
     const std::vector<std::string>& getDelayedScriptFuncList() const { return delayedScriptFuncs; }
     void clearDelayedScriptFuncList() { delayedScriptFuncs.clear(); }
     void addDelayedScriptFunc(const std::string& function);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/map/IAirplaneComponent.h"
 #include "game/model/UnitData.h"
 #include "game/map/HexTile.h"
 #include "game/units/AbstractAttack.h"
@@ -58,24 +57,6 @@ bool SupplyComponent::isHangarWithFreeLandingTiles() const
 {
     return getCanSupplyAirplanes() &&
            std::any_of(landingTiles.begin(), landingTiles.end(), [](HexTile* tile) { return !tile->hasUnits(); });
-}
-
-bool SupplyComponent::checkForSupplyAvailability(Unit* target) const
-{
-    if (target == nullptr || target->getPlayer() != unit->getPlayer()) {
-        return false;
-    }
-    IAirplaneComponent* airplane = target->getAirplaneComp();
-    if (airplane != nullptr && !airplane->isLanded()) {
-        return false;
-    }
-    auto* weapon = dynamic_cast<AbstractAttack*>(target->getCombatComp());
-    auto* load = dynamic_cast<SupplyComponent*>(target->getSupplyComp());
-    return target->getCurrentHealth() < target->getMaxHealth() ||
-           (weapon != nullptr && weapon->getCurrentAmmunition() < weapon->getMaxAmmunition()) ||
-           (target->consumesFuel() && target->getCurrentFuel() < target->getMaxFuel()) ||
-           (unit->isBase() && load != nullptr && load->getCurrentSupplyLoad() < load->getMaxSupplyLoad()) ||
-           (airplane != nullptr && airplane->getTurnsLeft() < airplane->getMaxTurns());
 }
 
 } // namespace ashvale

@@ -36,9 +36,6 @@ public:
     void addLandingTile(HexTile* tile) { landingTiles.push_back(tile); }
     bool isHangarWithFreeLandingTiles() const;
 
-    // Whether this supplier may refill the target and the target lacks anything it refills.
-    bool checkForSupplyAvailability(Unit* target) const;
-
 private:
     Unit* unit;
     int32_t currentSupplyLoad;

@@ -31,6 +31,9 @@
 #include "game/core/Utility.h"
 #include "game/core/UnitDisplay.h"
 #include "game/model/FireRange.h"
+#include "game/model/UnitRules.h"
+#include "game/units/MapMatch.h"
+#include "game/model/OrderRules.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -334,6 +337,40 @@ HexGrid* Unit::getRulesGrid()
     return map != nullptr ? map->getGrid() : nullptr;
 }
 
+IOrderMatch* Unit::getOrderMatch() const
+{
+    return MapMatch::of(map);
+}
+
+int Unit::getSideIndex()
+{
+    return player != nullptr ? player->getPlayerIndex() : -1;
+}
+
+bool Unit::mayAttack(Unit* target)
+{
+    return target != nullptr &&
+           OrderRules::attack(*getOrderMatch(), getSideIndex(), unitId, target->getID()) == OrderRules::Verdict::kAllowed;
+}
+
+bool Unit::isCaptureTarget(Unit* building)
+{
+    return building != nullptr && OrderRules::captureTarget(*getOrderMatch(), getSideIndex(), unitId,
+                                                            building->getID()) == OrderRules::Verdict::kAllowed;
+}
+
+bool Unit::isBoardTarget(Unit* transporter)
+{
+    return transporter != nullptr && OrderRules::boardTarget(*getOrderMatch(), getSideIndex(), unitId,
+                                                             transporter->getID()) == OrderRules::Verdict::kAllowed;
+}
+
+bool Unit::isSupplyTarget(Unit* target)
+{
+    return target != nullptr && OrderRules::supplyTarget(*getOrderMatch(), getSideIndex(), unitId,
+                                                         target->getID()) == OrderRules::Verdict::kAllowed;
+}
+
 bool Unit::isInReplay() const
 {
     return map != nullptr && map->isReplaying();
@@ -346,7 +383,7 @@ void Unit::counterFire(Unit* target)
         isInReplay() || Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
         return;
     }
-    if (!CombatRules::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
+    if (!mayAttack(target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
         return;
     }
     if (map != nullptr) {
@@ -634,7 +671,7 @@ bool Unit::canMove()
 
 bool Unit::isBase()
 {
-    return supplyComp != nullptr && getCategory() == UNIT_CATEGORY_BUILDING;
+    return UnitRules::isBase(this);
 }
 
 void Unit::refillForNewTurn()
@@ -951,18 +988,7 @@ std::vector<HexTile*> neighbourhoodOf(const Unit* unit)
 
 bool Unit::getIsSurrounded(bool sameOwner, bool skipFlying)
 {
-    for (HexTile* tile : neighbourhoodOf(this)) {
-        auto* first = dynamic_cast<Unit*>(tile->getFirstUnit());
-        if (first == nullptr || first == this || (first->getPlayer() == player) != sameOwner) {
-            continue;
-        }
-        IAirplaneComponent* airplane = first->getAirplaneComp();
-        if (skipFlying && airplane != nullptr && !airplane->isLanded()) {
-            continue;
-        }
-        return true;
-    }
-    return false;
+    return UnitRules::isSurrounded(this, sameOwner, skipFlying);
 }
 
 bool Unit::hasSpaceAroundIt(int typeId)
@@ -1036,6 +1062,18 @@ bool Unit::canAttackEnemyInRange()
     return false;
 }
 
+std::vector<IMapUnit*> Unit::getCargo()
+{
+    const std::vector<Unit*> loaded = getLoadedUnits();
+    return std::vector<IMapUnit*>(loaded.begin(), loaded.end());
+}
+
+int Unit::getSupplyLoad()
+{
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
+    return stock != nullptr ? stock->getCurrentSupplyLoad() : 0;
+}
+
 std::vector<Unit*> Unit::getLoadedUnits() const
 {
     // The carried units know their carrier; the transport component keeps the same list.
@@ -1060,13 +1098,7 @@ Unit* Unit::getOccupiedBy()
 
 bool Unit::checkForSupplyAvailability(bool withSupplyLoad)
 {
-    auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
-    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
-    return currentHealth < getMaxHealth() ||
-           (weapon != nullptr && weapon->getCurrentAmmunition() < weapon->getMaxAmmunition()) ||
-           (consumesFuel() && currentFuel < getMaxFuel()) ||
-           (withSupplyLoad && stock != nullptr && stock->getCurrentSupplyLoad() < stock->getMaxSupplyLoad()) ||
-           (airplaneComp != nullptr && airplaneComp->getTurnsLeft() < airplaneComp->getMaxTurns());
+    return UnitRules::needsSupply(this, withSupplyLoad);
 }
 
 bool Unit::checkForAlert()
@@ -1113,40 +1145,17 @@ void Unit::refillEverything()
 
 int Unit::getSupplyPackagesNeededToRestore()
 {
-    // A type without a package size for an item still takes one package to fill it.
-    auto packages = [](int missing, int perPackage) {
-        if (missing <= 0) {
-            return 0;
-        }
-        return perPackage > 0 ? static_cast<int>(std::ceil(static_cast<float>(missing) / static_cast<float>(perPackage)))
-                              : 1;
-    };
-    int needed = packages(getMaxHealth() - currentHealth, 100);
-    if (consumesFuel()) {
-        needed = std::max(needed, packages(getMaxFuel() - currentFuel, getFuelPerSupply()));
-    }
-    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
-        needed = std::max(needed, packages(weapon->getMaxAmmunition() - weapon->getCurrentAmmunition(),
-                                           weapon->getAmmoPerSupply()));
-    }
-    if (needed == 0 && airplaneComp != nullptr && airplaneComp->getTurnsLeft() < airplaneComp->getMaxTurns()) {
-        needed = 1;
-    }
-    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
-        needed = std::max(needed, stock->getMaxSupplyLoad() - stock->getCurrentSupplyLoad());
-    }
-    return needed;
+    return UnitRules::supplyPackagesNeeded(this);
 }
 
-int Unit::getInstantSupplySinglePackageCosts() const
+int Unit::getInstantSupplySinglePackageCosts()
 {
-    return OrderPrices::supplyPackage(supplyComp != nullptr, getUnitData().category == UNIT_CATEGORY_BUILDING);
+    return UnitRules::supplyPrice(this, false);
 }
 
 int Unit::getInstantSupplyFillPackageCosts()
 {
-    return OrderPrices::supplyFill(getSupplyPackagesNeededToRestore(), supplyComp != nullptr,
-                                   getUnitData().category == UNIT_CATEGORY_BUILDING);
+    return UnitRules::supplyPrice(this, true);
 }
 
 void Unit::performInstantSupplySingle()

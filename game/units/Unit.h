@@ -23,6 +23,7 @@ namespace ashvale {
 class Component;
 class HexGrid;
 class HexMap;
+class IOrderMatch;
 class Path;
 class SerializableUnit;
 class HexTile;
@@ -89,7 +90,7 @@ public:
     bool isInReplay() const;
 
     // Values of the unit type.
-    const UnitData& getUnitData() const;
+    const UnitData& getUnitData() const override;
     UnitCategory getCategory() override;
     std::string getName() const;
     int getMaxHealth() override;
@@ -137,7 +138,7 @@ public:
     int getCurrentActionPoints() override { return currentActionPoints; }
     void reduceActionPoints(int amount) { currentActionPoints -= amount; }
     void fillActionPoints();
-    int getCurrentNumTransports() const { return currentNumTransports; }
+    int getCurrentNumTransports() const override { return currentNumTransports; }
     void increaseNumTransports() { ++currentNumTransports; }
     void setCurrentNumTransports(int count) { currentNumTransports = count; }
     bool canTransport() const { return currentNumTransports == 0; }
@@ -173,6 +174,8 @@ public:
     // A carrier hides the unit at once; clearing the carrier leaves the flag to the caller.
     void setTransportingUnit(Unit* carrier);
     Unit* getTransportingUnit() const { return transportingUnit; }
+    IMapUnit* getCarrier() override { return transportingUnit; }
+    std::vector<IMapUnit*> getCargo() override;
     bool getUnCamouflageStarted();
 
     bool getIsFortified() override { return isFortified; }
@@ -193,6 +196,8 @@ public:
     IAttackStats* getCombatComp() override { return combatComp; }
     void setCombatComp(IAttackStats* component) { combatComp = component; }
     Component* getSupplyComp() const { return supplyComp; }
+    bool hasSupplyStore() override { return supplyComp != nullptr; }
+    int getSupplyLoad() override;
     const std::vector<HexTile*>* getLandingTiles() override;
     void setSupplyComp(Component* component) { supplyComp = component; }
     Component* getTransportComp() const { return transportComp; }
@@ -205,6 +210,17 @@ public:
     void setAiStateComp(Component* component);
     GameObject* getGameObject() override { return this; }
     HexGrid* getRulesGrid() override;
+    // The match the unit is played in, as the order rules read it (MapMatch::of its map).
+    IOrderMatch* getOrderMatch() const;
+    // The side of the unit as the order rules name it; -1 for none.
+    int getSideIndex();
+    // The order rules asked for this unit as one of its side, in its match (OrderRules): whether it
+    // may attack the target now, and whether a unit is one to capture, to board (or occupy) or to
+    // supply, wherever it stands.
+    bool mayAttack(Unit* target);
+    bool isCaptureTarget(Unit* building);
+    bool isBoardTarget(Unit* transporter);
+    bool isSupplyTarget(Unit* target);
     int getMapColumn() const override { return getMapPositionX(); }
     int getMapRow() const override { return getMapPositionY(); }
 
@@ -226,11 +242,6 @@ public:
     const std::vector<int>& getRemovedReinforcements() const override { return removedReinforcements; }
     bool getCanSupplyAirplanes() override;
     std::vector<HexCell*> getLandingCells() override;
-    bool canBuySupplyNow() override { return checkForSupplyAvailability(true); }
-    int supplyPrice(bool fill) override
-    {
-        return fill ? getInstantSupplyFillPackageCosts() : getInstantSupplySinglePackageCosts();
-    }
 
     // Impact spots of the type in node space, nearest to the origin first; built once.
     void sortImpactSpots();
@@ -260,7 +271,7 @@ public:
     // Instant supply bought with gold: the packages a full refill takes, the price of one
     // package (150; 100 for a supplier, 90 for a base) and of the full refill, and the refills.
     int getSupplyPackagesNeededToRestore();
-    int getInstantSupplySinglePackageCosts() const;
+    int getInstantSupplySinglePackageCosts();
     int getInstantSupplyFillPackageCosts();
     void performInstantSupplySingle();
     void performInstantSupplyFill();

@@ -212,15 +212,8 @@ bool UnitCaptor::calculateCaptureTargets(bool checkOnly)
     });
     bool found = false;
     for (Unit* candidate : candidates) {
-        if (candidate->getPlayer() == owner->getPlayer()) {
-            continue;
-        }
-        if (!(candidate->getIsAttackable() && candidate->getIsCapturable() && !candidate->getIsHidden())) {
-            continue;
-        }
-        // Kept as it always was, though health never exceeds its maximum.
-        if (static_cast<float>(candidate->getCurrentHealth()) > static_cast<float>(candidate->getMaxHealth()) &&
-            candidate->getPlayer() != nullptr) {
+        // The side sees what it captures.
+        if (candidate->getIsHidden() || !owner->isCaptureTarget(candidate)) {
             continue;
         }
         Path* path = Path::createPathToTargetUnit(owner, candidate);
@@ -228,9 +221,6 @@ bool UnitCaptor::calculateCaptureTargets(bool checkOnly)
             continue;
         }
         if (owner->consumesFuel() && path->getPathSize() > owner->getCurrentFuel()) {
-            continue;
-        }
-        if (candidate->getIsSurrounded(true, true)) {
             continue;
         }
         if (checkOnly) {
@@ -427,10 +417,10 @@ bool UnitCaptor::checkForAttackableUnits()
     if (!owner->getIsMyTurn() || owner->getContext() == nullptr) {
         return false;
     }
+    // A building it could capture that it may attack instead.
     for (HexTile* tile : owner->getFireTilesFrom(owner->getMapPositionX(), owner->getMapPositionY(), true)) {
         auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
-        if (unit != nullptr && CombatRules::canAttack(owner, unit) && unit->getIsCapturable() &&
-            owner->getCanCapture() && !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
+        if (unit != nullptr && owner->mayAttack(unit) && owner->isCaptureTarget(unit)) {
             return true;
         }
     }

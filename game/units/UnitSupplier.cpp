@@ -1,5 +1,7 @@
 #include "game/units/UnitSupplier.h"
 
+#include "game/model/OrderRules.h"
+
 #include <algorithm>
 
 #include "engine/actions/KTCallFunc.h"
@@ -198,8 +200,7 @@ bool UnitSupplier::calculateSupplyTargets(bool checkOnly)
                                            }
                                        });
         for (Unit* target : candidates) {
-            if (target == nullptr || target == unit || target->getPlayer() != unit->getPlayer() || target->isBase() ||
-                !stock->checkForSupplyAvailability(target)) {
+            if (target == nullptr || target->isBase() || !unit->isSupplyTarget(target)) {
                 continue;
             }
             Path* path = pathTo(target);
@@ -216,9 +217,8 @@ bool UnitSupplier::calculateSupplyTargets(bool checkOnly)
     if (unit->isBase() && stock->getCanSupplyAirplanes()) {
         for (HexTile* tile : stock->getLandingTiles()) {
             auto* target = dynamic_cast<Unit*>(tile->getFirstUnit());
-            if (target == nullptr || target == unit || target->getPlayer() != unit->getPlayer() ||
-                target->getCategory() != UNIT_CATEGORY_AIRPLANES || target->isBase() ||
-                !stock->checkForSupplyAvailability(target)) {
+            if (target == nullptr || OrderRules::supply(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(),
+                                                        target->getID()) != OrderRules::Verdict::kAllowed) {
                 continue;
             }
             if (checkOnly) {

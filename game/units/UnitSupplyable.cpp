@@ -1,5 +1,7 @@
 #include "game/units/UnitSupplyable.h"
 
+#include "game/model/OrderRules.h"
+
 #include <cmath>
 
 #include "engine/actions/KTActionEase.h"
@@ -239,15 +241,13 @@ void UnitSupplyable::removeFromTile(kite::KTNode* node)
 
 bool UnitSupplyable::buyInstantSupply(bool fill)
 {
-    Player* player = unit->getPlayer();
-    if (player == nullptr || !unit->checkForSupplyAvailability(true)) {
+    const OrderRules::Verdict verdict =
+        OrderRules::buySupply(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(), fill);
+    if (verdict != OrderRules::Verdict::kAllowed) {
+        kite::KTLog("Warning: unit %d buys no supply: %s", unit->getID(), OrderRules::describe(verdict));
         return false;
     }
     const int price = fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
-    if (player->getGold() + player->getLocalGold() < price) {
-        kite::KTLog("Warning: %s", "T_POPUP_OUT_OF_GOLD_RESUPPLY");
-        return false;
-    }
     if (fill) {
         unit->performInstantSupplyFill();
     } else {
@@ -256,11 +256,7 @@ bool UnitSupplyable::buyInstantSupply(bool fill)
     unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
     unit->scheduleTask(TaskData(kTaskRefresh));
     unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-    if (IMatchScene* scene = IMatchScene::running()) {
-        scene->payIntoPot(player, price);
-    } else {
-        player->addLocalGold(-price);
-    }
+    unit->getPlayer()->payFor(fill ? Order::kSupplyFill : Order::kSupplyPackage, price);
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventInstantSupply, fill ? 1 : 0, 0, unit));
     reportSupplied(unit);
     return true;

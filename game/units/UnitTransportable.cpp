@@ -27,16 +27,6 @@
 
 namespace ashvale {
 
-namespace {
-
-bool hasRoomAboard(Unit* target)
-{
-    auto* hold = dynamic_cast<TransportComponent*>(target->getTransportComp());
-    return hold != nullptr && hold->hasSpace();
-}
-
-} // namespace
-
 UnitTransportable::UnitTransportable() : soundPlayer(nullptr) {}
 
 UnitTransportable::~UnitTransportable()
@@ -143,10 +133,9 @@ void UnitTransportable::clearTargets()
 
 bool UnitTransportable::canOccupy(Unit* target) const
 {
-    // The load refuses a building without room aboard, so it is never offered: a neutral depot or
-    // factory has no hold and is taken by capture instead.
-    return unit->getCanOccupy() && target->getPlayer() == nullptr && target->getIsOccupiable() &&
-           hasRoomAboard(target);
+    // A building without room aboard is never offered: a neutral depot or factory has no hold and
+    // is taken by capture instead.
+    return target->getPlayer() == nullptr && unit->isBoardTarget(target);
 }
 
 bool UnitTransportable::calculateTransporterTargets(bool occupyMode, bool checkOnly)
@@ -163,9 +152,7 @@ bool UnitTransportable::calculateTransporterTargets(bool occupyMode, bool checkO
         if (target == nullptr || target == unit || target->getIsHidden()) {
             return;
         }
-        if (occupyMode ? !canOccupy(target)
-                       : !unit->getIsTransportable() || !unit->canTransport() || !hasRoomAboard(target) ||
-                             target->getPlayer() != unit->getPlayer()) {
+        if ((target->getPlayer() == nullptr) != occupyMode || !unit->isBoardTarget(target)) {
             return;
         }
         Path* path = Path::createPathToTargetUnit(unit, target);
@@ -192,8 +179,8 @@ bool UnitTransportable::checkForAttackableUnits()
     }
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         auto* target = dynamic_cast<Unit*>(tile->getFirstUnit());
-        if (target != nullptr && CombatRules::canAttack(unit, target) && target->getIsOccupiable() &&
-            target->getPlayer() == nullptr) {
+        // A building it could occupy that it may attack instead.
+        if (target != nullptr && unit->mayAttack(target) && canOccupy(target)) {
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "game/units/UnitTransporter.h"
 
+#include "game/model/OrderRules.h"
+
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/Context.h"
@@ -190,9 +192,8 @@ bool UnitTransporter::calculateTransportableTargets(bool restrictToOccupiable, b
     PathFinder::forEachTileInRange(unit->getMapPositionX(), unit->getMapPositionY(), range, [&](int x, int y) {
         HexTile* tile = done ? nullptr : map->getTile(x, y);
         auto* candidate = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
-        if (candidate == nullptr || candidate == unit || candidate->getIsHidden() ||
-            !candidate->getIsTransportable() || !candidate->canTransport() || transport == nullptr ||
-            !transport->hasSpace() || candidate->getPlayer() != unit->getPlayer()) {
+        if (candidate == nullptr || candidate == unit || candidate->getIsHidden() || transport == nullptr ||
+            !candidate->isBoardTarget(unit)) {
             return;
         }
         Path* path = Path::createPathToTargetUnit(unit, candidate);
@@ -224,7 +225,8 @@ bool UnitTransporter::calculateTargetsForUnloading(bool checkOnly)
     bool done = false;
     PathFinder::forEachTileInRange(ownX, ownY, 1, [&](int x, int y) {
         HexTile* tile = done || (x == ownX && y == ownY) ? nullptr : map->getTile(x, y);
-        if (tile == nullptr || !tile->isAccessibleByUnit(cargo, false, false, tile, nullptr)) {
+        if (tile == nullptr || OrderRules::unload(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(),
+                                                  cargo->getID(), x, y) != OrderRules::Verdict::kAllowed) {
             return;
         }
         Path* path = Path::createPathToTargetTile(unit, x, y, false, true, false, 1);

@@ -123,7 +123,7 @@ protected:
             for (int owner = 0; owner < 2; ++owner) {
                 LevelDataUnit unit;
                 unit.unitId = 3 + owner;
-                unit.unitType = test::kTank;
+                unit.unitType = owner == 0 ? test::kTank : enemyType;
                 unit.player = owner;
                 unit.x = owner == 0 ? 1 : enemyX;
                 unit.y = owner == 0 ? 1 : enemyY;
@@ -175,6 +175,7 @@ protected:
     GlobalHud* hud = nullptr;
     // Where the second side's tank stands.
     int enemyX = 3;
+    int enemyType = test::kTank;
     int enemyY = 3;
 };
 
@@ -810,6 +811,10 @@ TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
         bool paid;
     };
     for (const Case& c : {Case{99, 0, false}, Case{60, 40, true}}) {
+        sUnitData[test::kTank].canFortify = true;
+        for (int category = 0; category < sTileCategoriesSize; ++category) {
+            sTileCategoryData[category].canFortify = true;
+        }
         startMatch(GAME_MODE_PASS_AND_PLAY, true);
         Unit* tank = selectOwnTank();
         Player* owner = tank->getPlayer();
@@ -830,6 +835,7 @@ TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePotO
 {
     startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* tank = selectOwnTank();
+    tank->setCurrentHealth(tank->getMaxHealth() - 10);
     Player* owner = tank->getPlayer();
     const int cost = tank->getInstantSupplySinglePackageCosts();
     ASSERT_GT(cost, 0);
@@ -1156,10 +1162,11 @@ TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
 
 TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
 {
-    // Tanks that capture and can be captured: a plain tap on the enemy would capture it, so the
-    // attack needs the bar's button.
+    // A tank that captures faces a base that can be captured: a plain tap on the base would
+    // capture it, so the attack needs the bar's button.
     sUnitData[test::kTank].canCapture = true;
-    sUnitData[test::kTank].isCapturable = true;
+    sUnitData[test::kBase].isCapturable = true;
+    enemyType = test::kBase;
     // A tap on the own tank selects it and the bar offers the attack.
     Unit* tank = selectTankFacingTheEnemy();
     Unit* enemy = Unit::getUnitByID(4);
@@ -1419,7 +1426,8 @@ protected:
     {
         UnitData& tankType = sUnitData[test::kTank];
         tankType.canCapture = true;
-        tankType.isCapturable = true;
+        sUnitData[test::kBase].isCapturable = true;
+        enemyType = test::kBase;
         tankType.combat.maxAttacks = 1;
         tankType.maxFuel = 100;
         tankType.fuelPerSupply = 30;

@@ -330,30 +330,44 @@ TEST_F(ActionRecorderTest, AReplayTellsTheMatchsMapWhileItRuns)
     EXPECT_FALSE(GameServiceReports::isReplaying());
 }
 
-// A walk that a unit ahead stopped on a friend's tile is walked again, although a walk onto a
-// held tile would not start in play.
-TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
+// A walk that a unit ahead stopped on the tile of a friend it was passing (infantry make room) is
+// walked again, although a walk onto a held tile would not start in play; one that ends on a
+// friend it could not pass (the side's base) is refused.
+TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgainWhereItCouldPass)
 {
     startMatch();
-    // The truck's side's turn.
-    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    Unit* infantry =
+        UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kInfantry, 1, 4, 3, 0, 0);
+    ASSERT_NE(infantry, nullptr);
     Unit* truck = Unit::getUnitByID(7);
     HexMap* map = scene->getMap();
     HexTile* start = truck->getTile();
     HexTile* base = Unit::getUnitByID(5)->getTile();
-    start->removeUnit(truck);
-    truck->setMapPosition(base->getMapPositionX(), base->getMapPositionY());
-    base->addUnit(truck);
-    unitEvent(kGameEventEnteredTile, 7);
-    ASSERT_EQ(types(), std::vector<int>{RecordActionData::kMoveStep});
+    for (HexTile* held : {infantry->getTile(), base}) {
+        SCOPED_TRACE(held == base ? "the base's tile" : "the infantry's tile");
+        // The truck's side's turn.
+        send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+        start->removeUnit(truck);
+        truck->setMapPosition(held->getMapPositionX(), held->getMapPositionY());
+        held->addUnit(truck);
+        unitEvent(kGameEventEnteredTile, 7);
+        ASSERT_EQ(types(), std::vector<int>{RecordActionData::kMoveStep});
 
-    ReplayEndLog log;
-    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
-    EXPECT_EQ(truck->getTile(), start);
-    recorder->skip();
-    EXPECT_EQ(log.refused, std::vector<int>{0});
-    EXPECT_EQ(truck->getTile(), map->getTile(base->getMapPositionX(), base->getMapPositionY()));
-    EXPECT_TRUE(base->hasUnit(truck));
+        ReplayEndLog log;
+        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+        recorder->skip();
+        if (held == base) {
+            EXPECT_EQ(log.refused, std::vector<int>{1});
+            EXPECT_EQ(truck->getTile(), start);
+        } else {
+            EXPECT_EQ(log.refused, std::vector<int>{0});
+            EXPECT_EQ(truck->getTile(), map->getTile(held->getMapPositionX(), held->getMapPositionY()));
+            EXPECT_TRUE(held->hasUnit(truck));
+            held->removeUnit(truck);
+            truck->setMapPosition(start->getMapPositionX(), start->getMapPositionY());
+            start->addUnit(truck);
+        }
+    }
 }
 
 // A recorded order the rules refuse (the base cannot walk) ends the replay with the rest of the

@@ -14,6 +14,7 @@
 #include "game/model/IMapUnit.h"
 #include "game/model/IMatchPlayer.h"
 #include "game/model/TileCategory.h"
+#include "game/model/UnitData.h"
 
 namespace ashvale {
 namespace test {
@@ -79,7 +80,9 @@ public:
     PlayerFraction getFraction() override { return PLAYER_FRACTION_GERMAN; }
     int getPlayerIndex() const override { return index; }
     int getCombinedGold() const override { return gold; }
+    bool hasSurrendered() const override { return surrendered; }
     bool ai = false;
+    bool surrendered = false;
     std::string participant;
     int index = 0;
     int gold = 0;
@@ -96,6 +99,8 @@ public:
     int getDamageRandomizationMax() override { return randomMax; }
     int getCurrentNumAttacks() override { return attacks; }
     int getCurrentAmmunition() override { return ammunition; }
+    int getMaxAmmunition() const override { return 10; }
+    int getAmmoPerSupply() const override { return 1; }
 
     float strong = 1.5f;
     int damage = 40;
@@ -136,12 +141,16 @@ public:
 
     int getID() const override { return id; }
     int getTemplateID() const override { return 0; }
+    const UnitData& getUnitData() const override { return type; }
+    IMapUnit* getCarrier() override { return nullptr; }
+    std::vector<IMapUnit*> getCargo() override { return {}; }
+    int getSupplyLoad() override { return 0; }
+    bool hasSupplyStore() override { return false; }
+    int getCurrentNumTransports() const override { return 0; }
     bool getIsAttackable() const override { return true; }
     const std::vector<int>& getRemovedReinforcements() const override { return removed; }
     bool getCanSupplyAirplanes() override { return false; }
     std::vector<HexCell*> getLandingCells() override { return {}; }
-    bool canBuySupplyNow() override { return false; }
-    int supplyPrice(bool) override { return 0; }
     bool isSeenBySideOnTurn() override { return !hidden; }
     int getMovementCost(int) override { return 1; }
     bool isBase() override { return false; }
@@ -178,6 +187,7 @@ public:
     int maxHealth = 10;
     int health = 5;
     std::vector<int> removed;
+    UnitData type;
 };
 
 // An attacker beside its defender on a small map; the defender's ground takes a fifth off a hit.

@@ -26,6 +26,7 @@
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/model/CampaignData.h"
+#include "game/model/UnitUtils.h"
 #include "game/core/DataOutputStream.h"
 #include "game/model/LevelData.h"
 #include "game/core/IUtilityServices.h"
@@ -195,6 +196,7 @@ protected:
         Utility::setServices(nullptr);
         PauseOverlay::setIgnoreFlag(false);
         LoadingScenesFixture::TearDown();
+        UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_SOVIET, {});
         qvutil::Framework::processFrameworkUpdates();
         qvutil::MultiplayerManager::purgeInstance();
         standIn.reset();
@@ -1013,6 +1015,12 @@ TEST_F(LoadingSceneOnlineTest, ThePendingMatchHookOpensTheMatchOutsideTheSplashO
 TEST_F(LoadingSceneOnlineTest, ATurnIsTakenOnlyWhenItsReplayOnTheAgreedStateEndsOnItsState)
 {
     placeUnits();
+    // Boris's side buys the fixture's infantry, and the tank digs in on the fixture's ground.
+    UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_SOVIET, {test::kInfantry});
+    sUnitData[test::kTank].canFortify = true;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        sTileCategoryData[category].canFortify = true;
+    }
     const std::vector<char> fresh = onlineState(1, 8, false);
     ASSERT_FALSE(fresh.empty());
     // Anna's first turn as it would have been had her tank stayed put.

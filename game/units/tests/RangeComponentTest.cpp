@@ -163,6 +163,8 @@ public:
     int getFiringRange() override { return range; }
     int getMinFiringRange() override { return 0; }
     bool getHasDirectFiring() const override { return false; }
+    int getMaxAmmunition() const override { return 10; }
+    int getAmmoPerSupply() const override { return 1; }
     int getDamageRandomizationMin() override { return 0; }
     int getDamageRandomizationMax() override { return 0; }
     int getCurrentNumAttacks() override { return 1; }

@@ -1,0 +1,111 @@
+#include "game/model/UnitRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/HexRange.h"
+#include "game/model/IAirplaneState.h"
+#include "game/model/IAttackStats.h"
+#include "game/model/IMapUnit.h"
+#include "game/model/OrderPrices.h"
+#include "game/model/UnitData.h"
+
+namespace ashvale {
+
+namespace {
+
+// A type without a package size for an item still takes one package to fill it.
+int packages(int missing, int perPackage)
+{
+    if (missing <= 0) {
+        return 0;
+    }
+    return perPackage > 0 ? static_cast<int>(std::ceil(static_cast<float>(missing) / static_cast<float>(perPackage)))
+                          : 1;
+}
+
+} // namespace
+
+bool UnitRules::isBase(IMapUnit* unit)
+{
+    return unit->hasSupplyStore() && unit->getCategory() == UNIT_CATEGORY_BUILDING;
+}
+
+bool UnitRules::needsSupply(IMapUnit* unit, bool withStore)
+{
+    const UnitData& type = unit->getUnitData();
+    IAttackStats* weapon = unit->getCombatComp();
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return unit->getCurrentHealth() < unit->getMaxHealth() ||
+           (weapon != nullptr && weapon->getCurrentAmmunition() < weapon->getMaxAmmunition()) ||
+           (unit->consumesFuel() && unit->getCurrentFuel() < type.maxFuel) ||
+           (withStore && unit->hasSupplyStore() && unit->getSupplyLoad() < type.maxSupplyLoad) ||
+           (airplane != nullptr && airplane->getTurnsLeft() < airplane->getMaxTurns());
+}
+
+int UnitRules::supplyPackagesNeeded(IMapUnit* unit)
+{
+    const UnitData& type = unit->getUnitData();
+    int needed = packages(unit->getMaxHealth() - unit->getCurrentHealth(), 100);
+    if (unit->consumesFuel()) {
+        needed = std::max(needed, packages(type.maxFuel - unit->getCurrentFuel(), type.fuelPerSupply));
+    }
+    if (IAttackStats* weapon = unit->getCombatComp()) {
+        needed = std::max(needed, packages(weapon->getMaxAmmunition() - weapon->getCurrentAmmunition(),
+                                           weapon->getAmmoPerSupply()));
+    }
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    if (needed == 0 && airplane != nullptr && airplane->getTurnsLeft() < airplane->getMaxTurns()) {
+        needed = 1;
+    }
+    if (unit->hasSupplyStore()) {
+        needed = std::max(needed, type.maxSupplyLoad - unit->getSupplyLoad());
+    }
+    return needed;
+}
+
+int UnitRules::supplyPrice(IMapUnit* unit, bool fill)
+{
+    const bool building = unit->getUnitData().category == UNIT_CATEGORY_BUILDING;
+    return fill ? OrderPrices::supplyFill(supplyPackagesNeeded(unit), unit->hasSupplyStore(), building)
+                : OrderPrices::supplyPackage(unit->hasSupplyStore(), building);
+}
+
+bool UnitRules::hasRoomAboard(IMapUnit* transporter)
+{
+    return static_cast<int>(transporter->getCargo().size()) < transporter->getUnitData().maxTransportLoad;
+}
+
+bool UnitRules::isSurrounded(IMapUnit* unit, bool sameOwner, bool skipFlying)
+{
+    HexGrid* grid = unit->getRulesGrid();
+    if (grid == nullptr) {
+        return false;
+    }
+    bool surrounded = false;
+    HexRange::forEachTileInRange(unit->getMapColumn(), unit->getMapRow(), 1, [&](int x, int y) {
+        const HexCell* cell = grid->getCell(x, y);
+        IMapUnit* first = cell != nullptr ? cell->getFirstUnit() : nullptr;
+        if (surrounded || first == nullptr || first == unit || (first->getPlayer() == unit->getPlayer()) != sameOwner) {
+            return;
+        }
+        surrounded = !(skipFlying && isFlyingAircraft(first));
+    });
+    return surrounded;
+}
+
+bool UnitRules::isLandedAircraft(IMapUnit* unit)
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return airplane != nullptr && airplane->isLanded();
+}
+
+bool UnitRules::isFlyingAircraft(IMapUnit* unit)
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return airplane != nullptr && !airplane->isLanded();
+}
+
+} // namespace ashvale
