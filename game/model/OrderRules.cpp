@@ -159,6 +159,11 @@ OrderRules::Verdict OrderRules::check(IOrderMatch& match, int side, const Order&
     return Verdict::kNotAnOrder;
 }
 
+bool OrderRules::mayPass(const HexCell* cell, IMapUnit* unit, bool sideView)
+{
+    return cell->isAccessibleByUnit(unit, sideView, false, nullptr, nullptr);
+}
+
 bool OrderRules::mayEnter(const HexCell* cell, IMapUnit* unit, const HexCell* last)
 {
     IMatchPlayer* owner = unit->getPlayer();
@@ -169,10 +174,9 @@ bool OrderRules::mayEnter(const HexCell* cell, IMapUnit* unit, const HexCell* la
         return cell->isAccessibleByUnit(unit, false, true, last, nullptr) ||
                (cell == last && cell->isAccessibleByUnit(unit, false, true, nullptr, nullptr));
     }
-    // A person's walk passes the side's own units that make room for it (and over or under
-    // aircraft), never an enemy or an ownerless building. It may end where it may pass: a walk
-    // stopped by an enemy it sighted stops on the cell it reached.
-    return cell->isAccessibleByUnit(unit, false, false, nullptr, nullptr);
+    // A walk stopped by an enemy it sighted ends on the cell it reached: it may end where it may
+    // pass.
+    return mayPass(cell, unit, false);
 }
 
 OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path)

@@ -82,8 +82,12 @@ public:
     static Verdict destroySelf(IOrderMatch& match, int side, int unitId);
     static Verdict surrender(IOrderMatch& match, int side, int surrendering);
     static Verdict buySupply(IOrderMatch& match, int side, int unitId, bool fill);
-    // Whether a walk of the unit may enter the cell on its way to `last`, the cell it ends on:
-    // the one access rule of a walk, which the screens' reach and the check of a turn share.
+    // Whether a person's unit may pass the cell: past its side's own units that make room for it
+    // (and over or under aircraft), never into an enemy or through an ownerless building. With
+    // `sideView` as its side sees the map (fogged cells and hidden units in the way are not
+    // known): the reach the screens offer; without, as the map is: what a walk may enter.
+    static bool mayPass(const HexCell* cell, IMapUnit* unit, bool sideView);
+    // Whether a walk of the unit may enter the cell on its way to `last`, the cell it ends on.
     static bool mayEnter(const HexCell* cell, IMapUnit* unit, const HexCell* last);
     static Verdict buy(IOrderMatch& match, int side, int unitType, int unitId, int column, int row);
 

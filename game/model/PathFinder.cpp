@@ -4,6 +4,7 @@
 
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
+#include "game/model/OrderRules.h"
 #include "game/model/IMapUnit.h"
 
 namespace ashvale {
@@ -255,7 +256,7 @@ CellSet PathFinder::findTilesForMovementRange(IMapUnit* unit)
     for (;;) {
         openNeighbours(
             grid, space, unit, x, y,
-            [&](const HexCell* cell) { return cell->isAccessibleByUnit(unit, true, false, nullptr, nullptr); },
+            [&](const HexCell* cell) { return OrderRules::mayPass(cell, unit, true); },
             [](int, int) { return 0; },
             [&](HexCell* cell, int cost) {
                 if (cost <= actionPoints && (!usesFuel || cost <= fuel) && !cell->hasVisibleUnits()) {

@@ -14,6 +14,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
+#include "game/core/tests/CoreTestSupport.h"
 #include "game/map/HexTile.h"
 #include "game/units/AbstractAttack.h"
 #include "game/model/SerializableUnit.h"
@@ -398,6 +399,36 @@ TEST_F(UnitCombatTest, RulesOfTheUnitAnswerForItsSurroundings)
     EXPECT_EQ(Unit::getNextTileY(6, 2), 6);
     EXPECT_EQ(Unit::getNextTileX(4, 7), 3);
     EXPECT_EQ(Unit::getNextTileY(6, 7), 7);
+}
+
+// Asking whether a unit may attack changes nothing of the match: no task, no tile marked as in
+// range, no fire range in the unit's context. A strike reads the ground of the cell each unit
+// stands on, wherever its picture is drawn.
+TEST_F(UnitCombatTest, AskingTheRulesChangesNothingAndAStrikeReadsTheCellsNotThePictures)
+{
+    Unit* tank = place(1, test::kTank, 0, 1, 1);
+    Unit* enemy = place(2, test::kTank, 1, 2, 1);
+    test::EventLog tasks;
+    test::RecordingComponent asked;
+    asked.log = &tasks;
+    tank->addTaskHandler(kTaskFireRange, &asked);
+    EXPECT_TRUE(tank->mayAttack(enemy));
+    EXPECT_TRUE(CombatRules::canAttack(tank, enemy));
+    EXPECT_EQ(CombatRules::forecast(tank, enemy).damage, CombatRules::calculateDamage(tank, enemy));
+    EXPECT_TRUE(tasks.empty()) << test::joined(tasks);
+    EXPECT_EQ(tank->getContext()->get("fire.range"), nullptr);
+    for (int x = 0; x < test::kMapWidth; ++x) {
+        for (int y = 0; y < test::kMapHeight; ++y) {
+            EXPECT_FALSE(map->getTile(x, y)->getIsWithinCurrentInteractionRange()) << x << "," << y;
+        }
+    }
+    tank->removeTaskHandler(&asked);
+
+    // Water that doubles a hit: the enemy's picture drawn over it takes nothing from its cell.
+    sTileCategoryData[3].damageInMultiplier = 2.0f;
+    const int onRoad = CombatRules::calculateDamage(tank, enemy);
+    enemy->setPosition(map->getPixelCoordinates(5.0f, 1.0f));
+    EXPECT_EQ(CombatRules::calculateDamage(tank, enemy), onRoad);
 }
 
 TEST_F(UnitCombatTest, TheControllerStepsThroughTheEnemiesInRange)
