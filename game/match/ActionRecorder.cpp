@@ -107,24 +107,11 @@ int playerIndexOf(Unit* unit)
 
 int numberField(int32_t SerializableUnit::*member)
 {
-    const std::vector<const SerializableUnit::Field*>& list = SerializableUnit::scriptFields();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->number == member) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return SerializableUnit::scriptFieldOf(member);
 }
 
 const int kScriptTileColumnField = numberField(&SerializableUnit::scriptTileColumn);
 const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
-
-// The fields of a computer squad's plan: its squad, its state and its target.
-bool isSquadField(int field)
-{
-    return field == numberField(&SerializableUnit::squadId) || field == numberField(&SerializableUnit::aiState) ||
-           field == kScriptTileColumnField || field == kScriptTileRowField;
-}
 
 const int kFieldCount = static_cast<int>(SerializableUnit::scriptFields().size());
 // A list field longer than this in a recording is refused: the lists hold sides and bases.
@@ -1137,7 +1124,7 @@ bool ActionRecorder::allowedByRules()
         // Without a script only the computer's squads change outside the orders.
         Unit* unit = Unit::getUnitByID(front.activeId);
         if (unit != nullptr && unit->getPlayer() != nullptr && unit->getPlayer()->getIsAI() &&
-            isSquadField(front.passiveId)) {
+            SerializableUnit::isSquadField(front.passiveId)) {
             return true;
         }
         kite::KTLog("Error: ActionRecorder: the turn changes unit %d outside its orders on a level without a script",

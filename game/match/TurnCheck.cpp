@@ -1,38 +1,22 @@
 #include "game/match/TurnCheck.h"
-#include "game/units/Unit.h"
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <vector>
 
-#include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
-#include "game/core/GameEvent.h"
-#include "game/core/GameEventDispatcher.h"
-#include "game/core/IGameEventReceiver.h"
-#include "game/core/Message.h"
-#include "game/core/PlayerMessage.h"
-#include "game/core/Utility.h"
-#include "game/match/ActionRecorder.h"
-#include "game/match/GameScene.h"
-#include "game/match/HeadlessRunner.h"
-#include "game/model/MatchState.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/SavegameCheck.h"
-#include "game/units/Player.h"
+#include "game/match/SeededGenerator.h"
 #include "game/match/TurnDataHead.h"
-#include "game/match/TurnHandler.h"
+#include "game/model/MatchState.h"
+#include "game/model/RecordMatch.h"
 #include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
 namespace {
 
-// A skipped replay of the longest turn ends in a few hundred frames; one that has not ended by
-// this many never does.
-const int kFrameLimit = 20000;
 // The pot is a float added to in the order of the turn's payments; a stake paid at the turn's start
 // comes first on one side and last on the other, which may differ by a rounding.
 const float kPotTolerance = 0.5f;
@@ -40,19 +24,8 @@ const float kPotTolerance = 0.5f;
 // Each side's local gold and spent gold.
 using Accounts = std::vector<std::pair<int, int>>;
 
-Accounts accountsOf(GameScene* scene)
-{
-    Accounts accounts;
-    kite::KTArray* players = scene->getPlayers();
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-        accounts.emplace_back(side->getLocalGold(), side->getSpentGold());
-    }
-    return accounts;
-}
-
-// The state a turn starts from, as the recorder took it when the turn began.
-struct Start {
+// A state of the match as the check compares it.
+struct Standing {
     int side = -1;
     MatchState::UnitStates units;
     uint64_t random = 0;
@@ -62,13 +35,41 @@ struct Start {
     int turnCount = -1;
     Accounts accounts;
     float pot = 0.0f;
+    // The factions left without a unit.
+    std::vector<int> beaten;
 };
 
-// The state the turn's data holds, as a loaded match has it before anything runs.
+// Where a match of values stands.
+Standing standingOf(RecordMatch& match)
+{
+    Standing standing;
+    const MatchRecord now = match.toRecord();
+    const MatchState state = MatchState::of(now);
+    standing.side = match.getSideOnTurn();
+    standing.units = state.units;
+    standing.random = state.random;
+    standing.hash = state.agreedHash();
+    standing.currentIndex = now.currentIndex;
+    standing.round = now.round;
+    standing.turnCount = now.turnCount;
+    for (const SideRecord& side : now.sides) {
+        standing.accounts.emplace_back(side.localGold, side.spentGold);
+        const bool none = std::none_of(now.units.begin(), now.units.end(), [&side](const SerializableUnit& unit) {
+            return unit.playerIndex == side.playerIndex && unit.health > 0;
+        });
+        if (none) {
+            standing.beaten.push_back(side.fraction);
+        }
+    }
+    standing.pot = now.prizePool;
+    return standing;
+}
+
+// The state the turn's data holds, read off its record.
 struct Claimed {
     int levelId = 0;
     StartSettings settings;
-    Start start;
+    Standing start;
     bool firstTurn = false;
     bool hasActions = false;
     bool sealed = false;
@@ -80,153 +81,6 @@ struct Claimed {
     float pot = 0.0f;
 };
 
-// What the check hears of the match it made: the start of a turn (a state loaded announces the
-// turn it holds, which is not one) and the end of a replay. Heard after every handler of the match.
-class Listener : public IGameEventReceiver {
-public:
-    Listener()
-    {
-        GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
-        dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 1000);
-        dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 1000);
-    }
-    ~Listener() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
-
-    void handleEvent(const Message& message) override
-    {
-        if (message.getEventID() == kGameEventTurnStarted && message.getArg1() != 1 && !started && scene != nullptr) {
-            const auto* turn = dynamic_cast<const PlayerMessage*>(&message);
-            ActionRecorder* recorder = ActionRecorder::sharedInstance();
-            started = true;
-            start.side = turn != nullptr && turn->getPlayer() != nullptr ? turn->getPlayer()->getPlayerIndex() : -1;
-            start.units = MatchState::unitStatesOf(recorder->getSnapshots());
-            start.random = recorder->getRandomState();
-            start.hash = recorder->getStartHash();
-            start.currentIndex = scene->getTurnHandler()->getCurrentIndex();
-            start.round = scene->getTurnHandler()->getRound();
-            start.turnCount = scene->getTurnHandler()->getTurnCount();
-            start.accounts = accountsOf(scene);
-            start.pot = scene->getPrizePool();
-        } else if (message.getEventID() == kGameEventReplayEnded && !replayEnded && scene != nullptr) {
-            replayEnded = true;
-            refused = message.getArg2();
-            units = MatchState::unitStatesOf(Unit::getRecords());
-            random = Utility::getRandomSeed();
-            accounts = accountsOf(scene);
-            pot = scene->getPrizePool();
-            kite::KTArray* players = scene->getPlayers();
-            for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-                auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-                if (side->noUnitsLeftMP()) {
-                    beaten.push_back(static_cast<int>(side->getFraction()));
-                }
-            }
-        }
-    }
-
-    GameScene* scene = nullptr;
-    bool started = false;
-    Start start;
-    bool replayEnded = false;
-    int refused = 0;
-    MatchState::UnitStates units;
-    uint64_t random = 0;
-    Accounts accounts;
-    float pot = 0.0f;
-    // The factions left without a unit.
-    std::vector<int> beaten;
-};
-
-// The check's matches on a headless runner; the listener given with a match hears that match alone.
-class Stage {
-public:
-    Stage() : runner(HeadlessRunner::Purpose::kCheck) {}
-    ~Stage() { stop(); }
-    Stage(const Stage&) = delete;
-    Stage& operator=(const Stage&) = delete;
-
-    // Ends the match on the stage, then makes the next and puts it there; false when it could not
-    // be made.
-    bool start(const std::function<GameScene*()>& make, Listener& listener)
-    {
-        stop();
-        if (!runner.start(make)) {
-            return false;
-        }
-        listener.scene = runner.current();
-        heard = &listener;
-        return true;
-    }
-
-    void stop()
-    {
-        if (heard != nullptr) {
-            heard->scene = nullptr;
-            heard = nullptr;
-        }
-        runner.stop();
-    }
-
-    // Frames until `done` answers true, a replay skipped as soon as it starts; false when it does
-    // not within the limit.
-    bool runUntil(const std::function<bool()>& done) { return runner.runUntil(done, kFrameLimit); }
-
-    GameScene* current() const { return runner.current(); }
-
-private:
-    HeadlessRunner runner;
-    // The listener of the match on the stage; it hears nothing of the next.
-    Listener* heard = nullptr;
-};
-
-std::function<GameScene*()> matchOf(const MatchRecord& record, const char* name)
-{
-    return [&record, name]() -> GameScene* { return GameScene::createWithRecord(record, name, false); };
-}
-
-// The start of the other side's turn on the agreed state, as his copy made it: the state loaded,
-// the turn it holds announced, then handed on with this player's own turn replayed as he saw it.
-bool startAfter(Stage& stage, const MatchRecord& agreed, Start& start)
-{
-    Listener listener;
-    if (!stage.start(matchOf(agreed, "agreed state"), listener)) {
-        return false;
-    }
-    GameScene* scene = stage.current();
-    stage.runUntil([] { return !GameEventDispatcher::sharedInstance()->hasQueuedMessages(); });
-    scene->getTurnHandler()->switchPlayer();
-    const bool started = stage.runUntil([&listener] { return listener.started; });
-    start = listener.start;
-    stage.stop();
-    if (!started) {
-        kite::KTLog("Error: TurnCheck: the turn after the agreed state did not start");
-    }
-    return started;
-}
-
-// The start of a match's first turn: the map's start with the sides of the turn's settings, the
-// generator as its opener drew it.
-bool startOfMatch(Stage& stage, const Claimed& claimed, Start& start)
-{
-    Listener listener;
-    const auto fresh = [&claimed]() {
-        return GameScene::createWithLevelId(claimed.levelId, claimed.settings, nullptr, false);
-    };
-    if (!stage.start(fresh, listener)) {
-        return false;
-    }
-    Utility::setRandomSeed(static_cast<unsigned long>(claimed.start.random));
-    const bool started = stage.runUntil([&listener] { return listener.started; });
-    start = listener.start;
-    stage.stop();
-    if (!started) {
-        kite::KTLog("Error: TurnCheck: the first turn of the map did not start");
-    }
-    return started;
-}
-
-// What the turn's data claims, read off its record: the state a match made of it holds before
-// anything of it runs.
 Claimed claimOf(const MatchRecord& turn)
 {
     Claimed claimed;
@@ -237,10 +91,7 @@ Claimed claimOf(const MatchRecord& turn)
                               std::any_of(turn.sides.begin(), turn.sides.end(), [&recorded](const SideRecord& side) {
                                   return side.playerIndex == recorded.playerIndex;
                               });
-    const size_t current = static_cast<size_t>(turn.currentIndex);
-    claimed.start.side = recordedSide ? recorded.playerIndex
-                         : current < turn.sides.size() ? turn.sides[current].playerIndex
-                                                       : -1;
+    claimed.start.side = recordedSide ? recorded.playerIndex : turn.sideOnTurn();
     claimed.start.units = MatchState::unitStatesOf(recorded.snapshots);
     claimed.start.random = recorded.randomState;
     claimed.start.hash = turn.sealed ? turn.seal.start : 0;
@@ -262,10 +113,75 @@ Claimed claimOf(const MatchRecord& turn)
     return claimed;
 }
 
-// Whether the turn's start is the derived one; logs the first difference.
-bool sameStart(const Start& derived, const Claimed& claimed)
+// The start of a match's first turn: the map's start with the sides of the turn's settings, the
+// generator as its opener drew it.
+bool startOfMatch(const Claimed& claimed, Standing& start)
 {
-    const Start& told = claimed.start;
+    RecordMatch match;
+    if (!match.initAtStart(claimed.levelId, claimed.settings, claimed.start.random)) {
+        return false;
+    }
+    match.spotAs(match.getSideOnTurn());
+    start = standingOf(match);
+    return true;
+}
+
+// The start of the other side's turn on the agreed state, as his copy made it: the turn handed on,
+// this player's own turn shown again where the other side sees any of it, the other side's turn
+// begun.
+bool startAfter(const MatchRecord& agreed, Standing& start)
+{
+    RecordMatch match;
+    if (!match.init(agreed)) {
+        return false;
+    }
+    SeededGenerator generator(match.getRandomState());
+    const RecordedTurn& own = agreed.recordedTurn;
+    match.handOver();
+    if (!own.actions.empty() && match.seesAnyOf(own)) {
+        match.restoreStartOf(own);
+        generator.reset(own.randomState);
+        // The other copy stops where the rules stop the replay, as this one does.
+        std::string refusal;
+        if (match.replay(own, generator, false, &refusal) != 0) {
+            kite::KTLog("Error: TurnCheck: the agreed turn stops in its replay at %s", refusal.c_str());
+        }
+        match.setRandomState(generator.state());
+    }
+    match.startTurn();
+    match.spotAs(match.getSideOnTurn());
+    start = standingOf(match);
+    return true;
+}
+
+// The turn's actions played from its start as the receiving copy replays them, but whole, and from
+// the accounts the turn started with, which the replay settles as the turn did. `refused` receives
+// how many records could not be played, `refusal` the first of them and why.
+bool replayTurn(const MatchRecord& turn, const Standing& start, const TurnCheck::Progress& progress, Standing& end,
+                size_t& refused, std::string& refusal)
+{
+    RecordMatch match;
+    if (!match.init(turn)) {
+        return false;
+    }
+    for (size_t i = 0; i < turn.sides.size() && i < start.accounts.size(); ++i) {
+        SideRecord& account = match.side(turn.sides[i].playerIndex)->record();
+        account.localGold = start.accounts[i].first;
+        account.spentGold = start.accounts[i].second;
+    }
+    match.setPrizePool(start.pot);
+    match.restoreStartOf(turn.recordedTurn);
+    SeededGenerator generator(turn.recordedTurn.randomState);
+    refused = match.replay(turn.recordedTurn, generator, true, &refusal, progress);
+    match.setRandomState(generator.state());
+    end = standingOf(match);
+    return true;
+}
+
+// Whether the turn's start is the derived one; logs the first difference.
+bool sameStart(const Standing& derived, const Claimed& claimed)
+{
+    const Standing& told = claimed.start;
     std::string difference;
     if (derived.side != told.side) {
         difference =
@@ -288,15 +204,16 @@ bool sameStart(const Start& derived, const Claimed& claimed)
 }
 
 // Whether the replay ended where the turn's data says; logs the first difference.
-bool sameEnd(const Claimed& claimed, const Start& start, const Listener& replayed)
+bool sameEnd(const Claimed& claimed, const Standing& start, const Standing& replayed, size_t refused,
+             const std::string& refusal)
 {
     // The pot grows by a stake when a side first plays.
     const bool firstOfSide = start.turnCount < static_cast<int>(start.accounts.size());
     const float stake = firstOfSide ? static_cast<float>(OnlineStakes::stakeOf(claimed.levelId)) : 0.0f;
     const float paidIn = claimed.pot - replayed.pot;
     std::string difference;
-    if (replayed.refused > 0) {
-        difference = std::to_string(replayed.refused) + " of its actions could not be played";
+    if (refused > 0) {
+        difference = std::to_string(refused) + " of its records could not be played, from " + refusal;
     } else if (replayed.units != claimed.units) {
         difference = "its units" + MatchState::firstDifference(replayed.units, claimed.units);
     } else if (replayed.accounts != claimed.accounts) {
@@ -304,7 +221,8 @@ bool sameEnd(const Claimed& claimed, const Start& start, const Listener& replaye
     } else if (replayed.random != claimed.random) {
         difference = "its generator differs";
     } else if (!(paidIn >= -kPotTolerance && paidIn <= stake + kPotTolerance)) {
-        difference = "the pot does not follow from its actions";
+        difference = "the pot does not follow from its actions (" + std::to_string(claimed.pot) + " claimed, " +
+                     std::to_string(replayed.pot) + " played, a stake of " + std::to_string(stake) + ")";
     } else if (claimed.sealed && claimed.seal.end != claimed.hash) {
         difference = "its seal names another end";
     }
@@ -327,27 +245,23 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
             return Verdict::kUnreadable;
         }
     }
-    // The turn and the agreed state are read whole and checked before any match is made of them.
+    // The turn and the agreed state are read whole and checked before anything is played of them.
     MatchRecord turnRecord;
     MatchRecord agreedRecord;
     if (!SavegameCheck::read(claimed, "turn", true, turnRecord) ||
         (!agreed.empty() && !SavegameCheck::read(agreed, "agreed state", true, agreedRecord))) {
         return Verdict::kUnreadable;
     }
-    // What the turn claims is read off its record; the matches are made for the replays. The
-    // listener outlives the stage, which ends the last match it hears.
     const Claimed turn = claimOf(turnRecord);
-    Listener replay;
-    Stage stage;
-    Start start;
+    Standing start;
     if (agreed.empty()) {
         if (!turn.firstTurn) {
             return Verdict::kUnchecked;
         }
-        if (!startOfMatch(stage, turn, start)) {
+        if (!startOfMatch(turn, start)) {
             return Verdict::kUnreadable;
         }
-    } else if (!startAfter(stage, agreedRecord, start)) {
+    } else if (!startAfter(agreedRecord, start)) {
         kite::KTLog("Error: TurnCheck: no turn starts from the agreed state");
         return Verdict::kUnreadable;
     }
@@ -355,44 +269,21 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
         return Verdict::kOtherStart;
     }
     if (!turn.hasActions) {
-        // Nothing was done: the turn ends where it started.
-        replay.units = start.units;
-        replay.random = start.random;
-        replay.accounts = start.accounts;
-        replay.pot = start.pot;
-        // Nor can a turn in which nothing was done end the match in anybody's loss.
-        return sameEnd(turn, start, replay) && lostFaction == 0 ? Verdict::kFollows : Verdict::kOtherEnd;
+        // Nothing was done: the turn ends where it started. Nor can a turn in which nothing was
+        // done end the match in anybody's loss.
+        return sameEnd(turn, start, start, 0, "") && lostFaction == 0 ? Verdict::kFollows : Verdict::kOtherEnd;
     }
-    // As the receiving copy replays it once its own turn begins, but whole, and from the accounts
-    // the turn started with, which the replay settles as the turn did.
-    if (!stage.start(matchOf(turnRecord, "turn"), replay)) {
+    Standing end;
+    size_t refused = 0;
+    std::string refusal;
+    if (!replayTurn(turnRecord, start, progress, end, refused, refusal)) {
         return Verdict::kUnreadable;
     }
-    GameScene* scene = stage.current();
-    kite::KTArray* players = scene->getPlayers();
-    for (unsigned int i = 0; i < players->count() && i < start.accounts.size(); ++i) {
-        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-        side->setLocalGold(start.accounts[i].first);
-        side->setSpentGold(start.accounts[i].second);
-    }
-    scene->setPrizePool(start.pot);
-    stage.runUntil([] { return !GameEventDispatcher::sharedInstance()->hasQueuedMessages(); });
-    ActionRecorder* recorder = ActionRecorder::sharedInstance();
-    recorder->setSettling(true);
-    recorder->setProgress(progress);
-    scene->getTurnHandler()->setReplaysHiddenTurns(true);
-    scene->getTurnHandler()->switchPlayer();
-    const bool ended = stage.runUntil([&replay] { return replay.replayEnded; });
-    recorder->setProgress({});
-    if (!ended) {
-        kite::KTLog("Error: TurnCheck: the replay of the turn did not end");
-        return Verdict::kOtherEnd;
-    }
-    if (!sameEnd(turn, start, replay)) {
+    if (!sameEnd(turn, start, end, refused, refusal)) {
         return Verdict::kOtherEnd;
     }
     // A side lost because the turn destroyed its last unit; it cannot give up in the other's turn.
-    if (lostFaction != 0 && std::find(replay.beaten.begin(), replay.beaten.end(), lostFaction) == replay.beaten.end()) {
+    if (lostFaction != 0 && std::find(end.beaten.begin(), end.beaten.end(), lostFaction) == end.beaten.end()) {
         kite::KTLog("Error: TurnCheck: the turn ends the match in a loss its actions do not bring");
         return Verdict::kOtherEnd;
     }

@@ -13,19 +13,14 @@ namespace ashvale {
 // Whether the other player's turn of an online match follows from the last state both players
 // agreed on. The turn's data is a claim: it holds the state the turn ended on, the turn's recorded
 // actions with every unit and the generator as they were at its start, and a seal with the hashes
-// of the agreed part (MatchState::agreedHash) at its start and its end. The check reads what the
-// turn claims off its record (MatchState::of), makes the match of the agreed state and starts the
-// other side's turn on it as his copy did (the replay of this player's own turn included), and
-// compares that start with the turn's. It then makes the match of the turn and replays the turn's
-// actions from that start as the receiving copy does, the accounts settled as the turn settled
-// them; the turn follows when the replay ends on the state it claims.
+// of the agreed part (MatchState::agreedHash) at its start and its end. The check plays on matches
+// of values (RecordMatch), with no scene, node or frame: it starts the other side's turn on the
+// agreed state as his copy did (this player's own turn shown again where he sees any of it) and
+// compares that start with the turn's; it then plays the turn's orders from that start through the
+// rules as the receiving copy does, the accounts settled as the turn settled them, and the turn
+// follows when they end on the state it claims. A refused order is named in the log.
 // The first turn of a match starts from the map's start instead, with the generator its opener
 // drew. The pot may grow at a turn's start by the stake its player pays when he first plays.
-//
-// A check makes matches of its own, and a match owns the units list, the application context and
-// the match singletons (recorder, triggers, scripts, missions): it must run where no match lives,
-// outside a scheduler update (it drives the director's scheduler frame by frame, as autoplay
-// does). The loading scene runs it when it opens a match, before the match is made.
 class TurnCheck {
 public:
     enum class Verdict {
@@ -43,8 +38,8 @@ public:
     // `agreed` is the agreed state's data (empty when none is), `claimed` the turn's. A turn that
     // ends the match in the loss of the side of `lostFaction` (0: none) follows only when that
     // side has no unit left after it.
-    // `progress` hears how far the replay of the turn has come (ActionRecorder::setProgress): the
-    // actions replayed of all the turn holds, from within the check.
+    // `progress` hears how far the replay of the turn has come: the records played of all the turn
+    // holds, from within the check.
     using Progress = std::function<void(size_t done, size_t all)>;
     static Verdict check(const std::string& agreed, const std::string& claimed, int lostFaction = 0,
                          const Progress& progress = {});

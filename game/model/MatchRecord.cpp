@@ -1090,3 +1090,31 @@ bool MatchRecord::callsOnlyLevelFunctions(int levelId, const std::vector<std::st
 }
 
 } // namespace ashvale
+
+namespace ashvale {
+
+std::vector<int> MatchRecord::turnOrder() const
+{
+    // A save from before the settings were saved gives the faction through its first side.
+    const int faction = gameModeCoded && !sides.empty() ? sides.front().fraction : startSettings.faction;
+    std::vector<int> order;
+    size_t front = 0;
+    for (const SideRecord& side : sides) {
+        if (side.fraction == faction) {
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(front++), side.playerIndex);
+        } else {
+            order.push_back(side.playerIndex);
+        }
+    }
+    return order;
+}
+
+int MatchRecord::sideOnTurn() const
+{
+    const std::vector<int> order = turnOrder();
+    return currentIndex >= 0 && static_cast<size_t>(currentIndex) < order.size()
+               ? order[static_cast<size_t>(currentIndex)]
+               : -1;
+}
+
+} // namespace ashvale

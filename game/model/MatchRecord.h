@@ -181,6 +181,12 @@ public:
     int32_t xp = 0;
     int64_t randomSeed = 0;
 
+    // The sides' indices in the order they take their turns: the side of the faction chosen at the
+    // start first, the others in level order.
+    std::vector<int> turnOrder() const;
+    // The index of the side whose turn it is; -1 when the counter names none.
+    int sideOnTurn() const;
+
     // The sections version 8 added one after the other; a save made before one ends before it.
     bool hasSquads = false;
     // Each squad's leader and its members, in that order.

@@ -47,12 +47,12 @@ UnitCategory RecordUnit::getCategory()
 IAttackStats* RecordUnit::getCombatComp()
 {
     // A type with rounds has a weapon.
-    return getUnitData().combat.maxAmmunition != 0 ? static_cast<IAttackStats*>(this) : nullptr;
+    return !isGone() && getUnitData().combat.maxAmmunition != 0 ? static_cast<IAttackStats*>(this) : nullptr;
 }
 
 IAirplaneState* RecordUnit::getAirplaneComp()
 {
-    return getCategory() == UNIT_CATEGORY_AIRPLANES ? static_cast<IAirplaneState*>(this) : nullptr;
+    return !isGone() && getCategory() == UNIT_CATEGORY_AIRPLANES ? static_cast<IAirplaneState*>(this) : nullptr;
 }
 
 IMatchPlayer* RecordUnit::getPlayer()
@@ -65,7 +65,7 @@ bool RecordUnit::getIsHidden()
     if (unit.carrierId != -1) {
         return true;
     }
-    if (getIsMyTurn()) {
+    if (unit.playerIndex != -1 && unit.playerIndex == match.getViewer()) {
         return false;
     }
     const HexCell* cell = match.getOrderGrid()->getCell(unit.column, unit.row);
@@ -154,7 +154,7 @@ bool RecordUnit::isBase()
 
 bool RecordUnit::getIsHiddenByCamouflage()
 {
-    return unit.isCamouflaged && !getIsMyTurn() && !wasAlreadySpottedByPlayer();
+    return unit.isCamouflaged && unit.playerIndex != match.getViewer() && !wasAlreadySpottedByPlayer();
 }
 
 bool RecordUnit::getIsMyTurn()
@@ -164,7 +164,7 @@ bool RecordUnit::getIsMyTurn()
 
 bool RecordUnit::wasAlreadySpottedByPlayer()
 {
-    return holds(unit.spottedBy, match.getSideOnTurn());
+    return holds(unit.spottedBy, match.getViewer());
 }
 
 int RecordUnit::getMaxActionPoints()
@@ -222,17 +222,12 @@ int RecordUnit::getAmmoPerSupply() const
     return getUnitData().combat.ammoPerSupply;
 }
 
-bool RecordUnit::isLanded()
-{
-    const HexCell* cell = match.getOrderGrid()->getCell(unit.column, unit.row);
-    return cell != nullptr && cell->isAirfield();
-}
-
 int RecordUnit::getMaxTurns()
 {
     // The type's fuel counts an aircraft's turns in the air.
     return getUnitData().maxFuel;
 }
+
 
 bool RecordMatch::init(const MatchRecord& from, bool computerSides)
 {
@@ -260,13 +255,98 @@ bool RecordMatch::init(const MatchRecord& from, bool computerSides)
         sides.push_back(std::make_unique<RecordSide>(record.sides[i], computerSides || (campaign && i > 0)));
     }
     placeUnits();
-    liftFogOfSideOnTurn();
+    // The match is made unit by unit in the order of their ids: an aircraft lands at the bases
+    // made before it.
+    landAircraft(false);
+    seeAs(getSideOnTurn());
     return true;
+}
+
+bool RecordMatch::initAtStart(int levelId, const StartSettings& settings, uint64_t random, bool computerSides)
+{
+    const LevelData* data = LevelData::getLevelDataById(levelId);
+    if (data == nullptr) {
+        ModelLog::write("Error: RecordMatch: no level %d", levelId);
+        return false;
+    }
+    MatchRecord fresh;
+    fresh.version = MatchRecord::kSaveVersion;
+    fresh.levelId = levelId;
+    fresh.startSettings = settings;
+    fresh.randomSeed = static_cast<int64_t>(random);
+    const std::vector<LevelDataPlayer>& players = data->getPlayerData();
+    for (size_t i = 0; i < players.size(); ++i) {
+        SideRecord side;
+        side.playerIndex = static_cast<int32_t>(i);
+        side.fraction = static_cast<int32_t>(players[i].fraction);
+        side.gold = settings.gameMode == GAME_MODE_PASS_AND_PLAY ? settings.startGold : 1000;
+        side.cameraX = static_cast<float>(players[i].startX);
+        side.cameraY = static_cast<float>(players[i].startY);
+        fresh.sides.push_back(side);
+    }
+    if (!init(fresh, computerSides)) {
+        return false;
+    }
+    // The level's units with their ids, then what they carry with the ids after the largest.
+    const std::vector<LevelDataUnit>& placed = data->getUnitData();
+    int largest = 0;
+    for (const LevelDataUnit& entry : placed) {
+        if (entry.unitId >= 0) {
+            makeUnit(entry.unitId, entry.unitType, entry.player, entry.x, entry.y, entry.squadId, entry.aiState);
+        }
+        largest = std::max(largest, entry.unitId);
+    }
+    record.unitCounter = largest;
+    for (const LevelDataUnit& entry : placed) {
+        RecordUnit* carrier = entry.carriedUnitType != -1 ? unit(entry.unitId) : nullptr;
+        if (carrier == nullptr) {
+            continue;
+        }
+        RecordUnit* cargo =
+            makeUnit(record.unitCounter + 1, entry.carriedUnitType, entry.player, -1, -1, entry.squadId, entry.aiState);
+        if (static_cast<int>(carrier->getCargo().size()) >= carrier->getUnitData().maxTransportLoad) {
+            ModelLog::write("Error: RecordMatch: level %d puts more units into unit %d than it can carry", levelId,
+                            entry.unitId);
+            return false;
+        }
+        cargo->record().carrierId = carrier->getID();
+    }
+    // A unit that hides by itself starts the match hidden.
+    for (const auto& made : units) {
+        if (made != nullptr && !made->isGone() && made->getUnitData().autoCamouflage) {
+            made->record().isCamouflaged = true;
+        }
+    }
+    landAircraft(false);
+    startTurn();
+    seeAs(getSideOnTurn());
+    return true;
+}
+
+MatchRecord RecordMatch::toRecord() const
+{
+    MatchRecord now = record;
+    now.sides.clear();
+    for (const auto& entry : sides) {
+        now.sides.push_back(entry->getRecord());
+    }
+    now.units.clear();
+    for (const auto& entry : units) {
+        if (entry != nullptr) {
+            now.units.push_back(entry->getRecord());
+        }
+    }
+    return now;
 }
 
 void RecordMatch::placeUnits()
 {
     units.clear();
+    for (Cell& cell : cells) {
+        for (IMapUnit* standing : cell.getUnits()) {
+            cell.removeUnit(standing);
+        }
+    }
     for (const SerializableUnit& entry : record.units) {
         if (entry.unitId < 0) {
             continue;
@@ -274,13 +354,11 @@ void RecordMatch::placeUnits()
         if (units.size() <= static_cast<size_t>(entry.unitId)) {
             units.resize(static_cast<size_t>(entry.unitId) + 1);
         }
-        if (entry.health != -1) {
-            units[static_cast<size_t>(entry.unitId)] = std::make_unique<RecordUnit>(*this, entry);
-        }
+        units[static_cast<size_t>(entry.unitId)] = std::make_unique<RecordUnit>(*this, entry);
     }
     // On their cells in the order of their ids.
     for (const auto& placed : units) {
-        if (placed != nullptr && placed->getCarrier() == nullptr) {
+        if (placed != nullptr && !placed->isGone() && placed->getCarrier() == nullptr) {
             if (HexCell* cell = grid.getCell(placed->getMapColumn(), placed->getMapRow())) {
                 cell->addUnit(placed.get());
             }
@@ -288,14 +366,52 @@ void RecordMatch::placeUnits()
     }
 }
 
-void RecordMatch::liftFogOfSideOnTurn()
+bool RecordMatch::isFriendlyAirfield(const HexCell* cell, RecordUnit* aircraft, bool everyBase)
 {
-    // A cell is clear where a unit of the side on turn sees it, as the side's sight ranges lift
-    // the fog in play.
-    const int onTurn = getSideOnTurn();
+    // The landing cells of a base: the airfields within two cells of it.
+    if (cell == nullptr || !cell->isAirfield()) {
+        return false;
+    }
+    for (const auto& base : units) {
+        if (base == nullptr || base->isGone() || (!everyBase && base->getID() >= aircraft->getID()) ||
+            base->getPlayer() != aircraft->getPlayer() || base->getPlayer() == nullptr || !UnitRules::isBase(base.get()) ||
+            base->getCarrier() != nullptr) {
+            continue;
+        }
+        if (PathFinder::getDistance(base->getMapColumn(), base->getMapRow(), cell->getMapPositionX(),
+                                    cell->getMapPositionY()) <= 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RecordMatch::landAircraft(bool everyBase)
+{
+    for (const auto& entry : units) {
+        if (entry != nullptr && !entry->isGone() && entry->getAirplaneComp() != nullptr) {
+            entry->setLanded(isFriendlyAirfield(grid.getCell(entry->getMapColumn(), entry->getMapRow()), entry.get(),
+                                                everyBase));
+        }
+    }
+}
+
+void RecordMatch::seeAs(int side)
+{
+    viewer = side;
+    liftFog();
+}
+
+void RecordMatch::liftFog()
+{
+    // A cell is clear where a unit of the viewing side sees it: from its own cell over its sight
+    // range (longer in the air, longer from ground that gives a view), along the lines of sight.
+    for (Cell& cell : cells) {
+        cell.setSeen(false);
+    }
     for (const auto& seer : units) {
-        if (seer == nullptr || seer->getRecord().playerIndex != onTurn || seer->getCarrier() != nullptr ||
-            seer->getCurrentHealth() < 1) {
+        if (seer == nullptr || seer->isGone() || seer->getRecord().playerIndex != viewer || viewer == -1 ||
+            seer->getCarrier() != nullptr || seer->getCurrentHealth() < 1) {
             continue;
         }
         const int x = seer->getMapColumn();
@@ -305,7 +421,13 @@ void RecordMatch::liftFogOfSideOnTurn()
             continue;
         }
         const bool aircraft = seer->getCategory() == UNIT_CATEGORY_AIRPLANES;
-        const int range = seer->getUnitData().sightRange + (aircraft ? 0 : own->getSightRangeBonus());
+        int range = seer->getUnitData().sightRange;
+        if (seer->getAirplaneComp() != nullptr && !seer->isLanded()) {
+            range = static_cast<int>(static_cast<float>(range) * 2.5f);
+        }
+        if (!aircraft) {
+            range += own->getSightRangeBonus();
+        }
         own->setSeen(true);
         int* candidates = PathFinder::getTilesInRange(x, y, range);
         int* seen = SightLines::cast(&grid, aircraft, range, x, y, candidates, false, false);
@@ -321,8 +443,7 @@ void RecordMatch::liftFogOfSideOnTurn()
 
 int RecordMatch::getSideOnTurn() const
 {
-    const size_t index = static_cast<size_t>(record.currentIndex);
-    return record.currentIndex >= 0 && index < record.sides.size() ? record.sides[index].playerIndex : -1;
+    return record.sideOnTurn();
 }
 
 RecordUnit* RecordMatch::unit(int id)

@@ -124,6 +124,26 @@ const std::vector<const SerializableUnit::Field*>& SerializableUnit::scriptField
     return numbered;
 }
 
+int SerializableUnit::scriptFieldOf(int32_t SerializableUnit::*number)
+{
+    const std::vector<const Field*>& list = scriptFields();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->number == number) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool SerializableUnit::isSquadField(int field)
+{
+    static const int squad = scriptFieldOf(&SerializableUnit::squadId);
+    static const int state = scriptFieldOf(&SerializableUnit::aiState);
+    static const int column = scriptFieldOf(&SerializableUnit::scriptTileColumn);
+    static const int row = scriptFieldOf(&SerializableUnit::scriptTileRow);
+    return field >= 0 && (field == squad || field == state || field == column || field == row);
+}
+
 std::vector<int32_t> SerializableUnit::valuesOf(const Field& field) const
 {
     if (field.number != nullptr) {

@@ -71,6 +71,11 @@ public:
     // The fields a script may change, numbered in this order by the script state records: the
     // numbers, then the flags, then the lists.
     static const std::vector<const Field*>& scriptFields();
+    // The place in scriptFields of a number field; -1 for none.
+    static int scriptFieldOf(int32_t SerializableUnit::*number);
+    // Whether the script field numbered so is part of a computer squad's plan: its squad, its
+    // state and its target.
+    static bool isSquadField(int field);
     // A field's values: one for a number or a flag (0 or 1), the entries of a list.
     std::vector<int32_t> valuesOf(const Field& field) const;
     void setValues(const Field& field, const std::vector<int32_t>& values);

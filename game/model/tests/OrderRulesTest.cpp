@@ -355,7 +355,7 @@ TEST_F(OrderRulesTest, AQuestionOfTheRulesChangesNothing)
 {
     RecordMatch match;
     ASSERT_TRUE(match.init(record));
-    const MatchState before = MatchState::of(match.getRecord());
+    const MatchState before = match.state();
     auto cells = [&match] {
         std::map<std::pair<int, int>, std::vector<int>> held;
         HexGrid* grid = match.getOrderGrid();
@@ -382,7 +382,7 @@ TEST_F(OrderRulesTest, AQuestionOfTheRulesChangesNothing)
         }
         OrderRules::check(match, 1, walk(id, {{2, 2}, {2, 3}}));
     }
-    EXPECT_EQ(MatchState::of(match.getRecord()).hash(), before.hash());
+    EXPECT_EQ(match.state().hash(), before.hash());
     EXPECT_EQ(cells(), placed);
     for (int id = 1; id <= 11; ++id) {
         const SerializableUnit& now = match.unit(id)->getRecord();

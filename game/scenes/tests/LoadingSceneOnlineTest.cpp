@@ -312,13 +312,16 @@ protected:
 
     // A turn of `player` ("me" or "you") on the state `before` as his copy plays it: the state
     // opened on his turn, the turn before shown (skipped here), `play` on his turn, and the turn
-    // ended; the state it sends. The first turn is played before the other player joins.
+    // ended; the state it sends. The first turn is played before the other player joins. "me"
+    // plays the level's first side unless `sovietMe` has him play the second.
     std::vector<char> playTurn(const std::string& player, const std::vector<char>& before,
-                               const std::function<void(GameScene*)>& play, bool opponentKnown = true)
+                               const std::function<void(GameScene*)>& play, bool opponentKnown = true,
+                               bool sovietMe = false)
     {
         signIn(player);
-        const int active = player == "me" ? 0 : 1;
-        qvutil::TurnbasedMatch* match = pushMatch(kMatch, active, 4, before, false, opponentKnown);
+        const int participant = player == "me" ? 0 : 1;
+        const int active = sovietMe ? 1 - participant : participant;
+        qvutil::TurnbasedMatch* match = pushMatch(kMatch, participant, 4, before, false, opponentKnown);
         std::ofstream(matchFile(kMatch), std::ios::binary | std::ios::trunc)
             .write(before.data(), static_cast<std::streamsize>(before.size()));
         GameScene* scene = GameScene::createWithTBMPSavegame(match);
@@ -1083,6 +1086,27 @@ TEST_F(LoadingSceneOnlineTest, ATurnIsTakenOnlyWhenItsReplayOnTheAgreedStateEnds
         EXPECT_EQ(entry.verdict, TurnCheck::check(bytesOf(anna), bytesOf(bad)));
     }
     EXPECT_EQ(TurnCheck::Verdict::kOtherStart, TurnCheck::check(bytesOf(stayed), bytesOf(boris)));
+}
+
+// The side listed second in the level may open the match: its turns come first, and one in which
+// nothing was done is taken as well as one with orders. (The fixture's first state pays a stake
+// under a match id of its own: its first turn's pot holds two.)
+TEST_F(LoadingSceneOnlineTest, TheTurnsOfAMatchOpenedByTheSecondSideAreTakenAlsoWhenNothingWasDone)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(2, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    const std::vector<char> idle = playTurn("me", fresh, [](GameScene*) {}, false, true);
+    const std::vector<char> reply = playTurn("you", idle, [this](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(2.0f);
+    }, true, true);
+    const std::vector<char> idleAgain = playTurn("me", reply, [](GameScene*) {}, true, true);
+    ASSERT_FALSE(idle.empty() || reply.empty() || idleAgain.empty());
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(idle), bytesOf(reply)));
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(reply), bytesOf(idleAgain)));
 }
 
 // A turn holds only what its player could have done. Each row adds to Boris's honest turn what

@@ -1,0 +1,740 @@
+#include "game/model/RecordMatch.h"
+
+#include <algorithm>
+#include <map>
+
+#include "game/model/CombatRules.h"
+#include "game/model/HexRange.h"
+#include "game/model/LevelData.h"
+#include "game/model/MatchLimits.h"
+#include "game/model/ModelLog.h"
+#include "game/model/OrderPrices.h"
+#include "game/model/PathFinder.h"
+#include "game/model/UnitData.h"
+#include "game/model/UnitRules.h"
+
+namespace ashvale {
+
+namespace {
+
+using Event = OrderOutcome::Event;
+
+Event eventOf(Event::Kind kind, int unit, int other = -1, int value = 0)
+{
+    Event event;
+    event.kind = kind;
+    event.unit = unit;
+    event.other = other;
+    event.value = value;
+    return event;
+}
+
+// What the match keeps of a unit gone: its id alone.
+SerializableUnit placeholderOf(int id)
+{
+    SerializableUnit gone;
+    gone.unitId = id;
+    gone.health = -1;
+    return gone;
+}
+
+bool hasCamouflage(const UnitData& type)
+{
+    return type.canCamouflage || type.autoCamouflage;
+}
+
+int clampToMaximum(int value, int maximum)
+{
+    return std::clamp(value, 0, std::max(0, maximum));
+}
+
+} // namespace
+
+void RecordMatch::setCell(RecordUnit* moved, int column, int row)
+{
+    SerializableUnit& state = moved->record();
+    if (HexCell* old = grid.getCell(state.column, state.row); old != nullptr && state.carrierId == -1) {
+        old->removeUnit(moved);
+    }
+    state.column = column;
+    state.row = row;
+    if (HexCell* cell = grid.getCell(column, row); cell != nullptr && state.carrierId == -1) {
+        cell->addUnit(moved);
+    }
+}
+
+bool RecordMatch::isNextTo(RecordUnit* unit, RecordUnit* other)
+{
+    // A unit beside another: the other is the first unit of a cell within one step, its own
+    // included.
+    bool beside = false;
+    HexRange::forEachTileInRange(unit->getMapColumn(), unit->getMapRow(), 1, [&](int x, int y) {
+        const HexCell* cell = grid.getCell(x, y);
+        beside = beside || (cell != nullptr && cell->getFirstUnit() == other);
+    });
+    return beside;
+}
+
+bool RecordMatch::firstUnitOfSideBeside(RecordUnit* unit, int sideIndex)
+{
+    bool found = false;
+    HexRange::forEachTileInRange(unit->getMapColumn(), unit->getMapRow(), 1, [&](int x, int y) {
+        const HexCell* cell = grid.getCell(x, y);
+        IMapUnit* first = cell != nullptr ? cell->getFirstUnit() : nullptr;
+        found = found || (first != nullptr && first->getPlayer() != nullptr &&
+                          first->getPlayer()->getPlayerIndex() == sideIndex);
+    });
+    return found;
+}
+
+void RecordMatch::spot(RecordUnit* hidden, int spotter)
+{
+    // A camouflaged unit of another side (or of none) beside a unit of the spotting side loses its
+    // cover; one that hides by itself is spotted for good by that side and hides from it no more.
+    SerializableUnit& state = hidden->record();
+    const bool automatic = hidden->getUnitData().autoCamouflage;
+    const bool spottedBefore =
+        automatic && std::find(state.spottedBy.begin(), state.spottedBy.end(), spotter) != state.spottedBy.end();
+    if (!state.isCamouflaged || state.playerIndex == spotter || spottedBefore ||
+        !firstUnitOfSideBeside(hidden, spotter)) {
+        return;
+    }
+    if (automatic) {
+        state.spottedBy.push_back(spotter);
+    }
+    state.isCamouflaged = false;
+}
+
+void RecordMatch::spotAround(RecordUnit* mover, int spotter)
+{
+    for (const auto& other : units) {
+        if (other != nullptr && !other->isGone() && hasCamouflage(other->getUnitData()) &&
+            other->getCarrier() == nullptr && isNextTo(mover, other.get())) {
+            spot(other.get(), spotter);
+        }
+    }
+}
+
+void RecordMatch::spotAs(int spotter)
+{
+    for (const auto& other : units) {
+        if (other != nullptr && !other->isGone() && hasCamouflage(other->getUnitData()) &&
+            other->getCarrier() == nullptr) {
+            spot(other.get(), spotter);
+        }
+    }
+}
+
+void RecordMatch::pay(int sideIndex, Order::Kind kind, int price, OrderOutcome& outcome)
+{
+    // As Player::payFor: from the match gold first, a debt taken from the purse; the pot takes
+    // its share.
+    RecordSide* payer = side(sideIndex);
+    if (payer == nullptr || price <= 0 || !OrderPrices::pays(payer, kind)) {
+        return;
+    }
+    SideRecord& account = payer->record();
+    account.localGold -= price;
+    if (account.localGold < 0) {
+        account.gold += account.localGold;
+        account.localGold = 0;
+    }
+    account.spentGold += price;
+    if (kind == Order::kBuy) {
+        ++account.boughtUnits;
+    }
+    record.prizePool += OrderPrices::potShare(kind, price);
+    outcome.price += price;
+}
+
+void RecordMatch::removeUnit(RecordUnit* gone)
+{
+    if (HexCell* cell = grid.getCell(gone->getMapColumn(), gone->getMapRow());
+        cell != nullptr && gone->getRecord().carrierId == -1) {
+        cell->removeUnit(gone);
+    }
+    gone->record() = placeholderOf(gone->getID());
+}
+
+void RecordMatch::destroy(RecordUnit* dead, OrderOutcome& outcome)
+{
+    // The cargo goes with its carrier.
+    for (IMapUnit* carried : dead->getCargo()) {
+        auto* cargo = static_cast<RecordUnit*>(carried);
+        outcome.events.push_back(eventOf(Event::kDestroyed, cargo->getID(), dead->getID()));
+        removeUnit(cargo);
+    }
+    outcome.events.push_back(eventOf(Event::kDestroyed, dead->getID()));
+    removeUnit(dead);
+}
+
+void RecordMatch::walk(RecordUnit* mover, const std::vector<Coordinate>& path, int spotter, OrderOutcome& outcome)
+{
+    SerializableUnit& state = mover->record();
+    if (state.isFortified) {
+        state.isFortified = false;
+        outcome.events.push_back(eventOf(Event::kLeftFortification, mover->getID()));
+    }
+    // A unit that hides by itself keeps its cover on the move.
+    if (state.isCamouflaged && !mover->getUnitData().autoCamouflage) {
+        state.isCamouflaged = false;
+        outcome.events.push_back(eventOf(Event::kLeftCamouflage, mover->getID()));
+    }
+    const HexCell* start = grid.getCell(state.column, state.row);
+    if (mover->getAirplaneComp() != nullptr && start != nullptr && start->isAirfield() && mover->isLanded()) {
+        mover->setLanded(false);
+    }
+    IMatchPlayer* owner = mover->getPlayer();
+    for (const Coordinate& step : path) {
+        const HexCell* cell = grid.getCell(step.x, step.y);
+        if (cell == nullptr) {
+            continue;
+        }
+        setCell(mover, step.x, step.y);
+        state.actionPoints -= mover->getMovementCost(cell->getTileIndex());
+        if (mover->consumesFuel()) {
+            state.fuel = owner != nullptr && owner->hasComputerAllowances() ? mover->getUnitData().maxFuel
+                                                                             : clampToMaximum(state.fuel - 1, mover->getUnitData().maxFuel);
+        }
+        Event entered = eventOf(Event::kEnteredCell, mover->getID());
+        entered.column = step.x;
+        entered.row = step.y;
+        outcome.events.push_back(entered);
+        spotAround(mover, spotter);
+    }
+    const HexCell* end = grid.getCell(state.column, state.row);
+    if (mover->getAirplaneComp() != nullptr && !mover->isLanded() && isFriendlyAirfield(end, mover, true)) {
+        mover->setLanded(true);
+    }
+}
+
+void RecordMatch::strike(RecordUnit* striker, RecordUnit* target, MatchGenerator& generator, OrderOutcome& outcome)
+{
+    SerializableUnit& weapon = striker->record();
+    IMatchPlayer* owner = striker->getPlayer();
+    weapon.ammunition = owner != nullptr && owner->hasComputerAllowances()
+                            ? striker->getMaxAmmunition()
+                            : clampToMaximum(weapon.ammunition - 1, striker->getMaxAmmunition());
+    weapon.numAttacks -= 1;
+    const Damage damage = CombatRules::calculateDamage(striker, target, DamageRoll::Drawn, 0,
+                                                       [&generator](int low, int high) { return generator.inRange(low, high); });
+    target->record().health -= damage.amount;
+    outcome.events.push_back(eventOf(Event::kStruck, target->getID(), striker->getID(), damage.amount));
+}
+
+void RecordMatch::attack(RecordUnit* attacker, RecordUnit* defender, MatchGenerator& generator, bool settling,
+                         OrderOutcome& outcome)
+{
+    // A kill drops gold by the chance and range of the victim's type into the killer's match gold
+    // (two draws: whether, and how much), the pot taking a share of the victim's price. A replay
+    // draws the gold again but pays it only when it settles the turn's accounts.
+    auto killed = [&](RecordUnit* killer, RecordUnit* victim) {
+        victim->record().health = 0;
+        killer->record().killedUnits += 1;
+        const UnitData& type = victim->getUnitData();
+        int gold = 0;
+        if (generator.inRange(0, 99) < type.goldDropChance) {
+            gold = type.goldDropMin >= type.goldDropMax
+                       ? type.goldDropMin
+                       : type.goldDropMin + generator.inRange(0, type.goldDropMax - type.goldDropMin - 1);
+        }
+        if (gold == 0) {
+            return;
+        }
+        outcome.events.push_back(eventOf(Event::kGoldDropped, victim->getID(), killer->getID(), gold));
+        if (!settling) {
+            return;
+        }
+        if (RecordSide* gainer = side(killer->getRecord().playerIndex)) {
+            SideRecord& account = gainer->record();
+            account.localGold += gold;
+            if (account.localGold < 0) {
+                account.gold += account.localGold;
+                account.localGold = 0;
+            }
+        }
+        RecordSide* loser = side(victim->getRecord().playerIndex);
+        if (loser != nullptr && loser->getIsAI()) {
+            record.xp = static_cast<int>(static_cast<float>(gold) * 0.02f + static_cast<float>(record.xp));
+        }
+        record.prizePool += static_cast<float>(type.cost) * 0.1875f;
+    };
+    strike(attacker, defender, generator, outcome);
+    const bool answers = CombatRules::strikesBack(defender, attacker, defender->getCurrentHealth());
+    if (defender->getCurrentHealth() <= 0) {
+        killed(attacker, defender);
+    } else if (answers) {
+        strike(defender, attacker, generator, outcome);
+        if (attacker->getCurrentHealth() <= 0) {
+            killed(defender, attacker);
+        }
+    }
+    // The end of the combat: the dead go, the defender first; an attacker that survives it shows
+    // itself.
+    if (defender->getCurrentHealth() <= 0) {
+        destroy(defender, outcome);
+    }
+    if (attacker->getCurrentHealth() <= 0) {
+        destroy(attacker, outcome);
+    } else if (attacker->getRecord().isCamouflaged) {
+        attacker->record().isCamouflaged = false;
+        outcome.events.push_back(eventOf(Event::kLeftCamouflage, attacker->getID()));
+    }
+}
+
+void RecordMatch::supply(RecordUnit* supplier, RecordUnit* target, OrderOutcome& outcome)
+{
+    // One package: health by 100, fuel and rounds by the type's amounts, an aircraft's flying time
+    // whole; the supplier's store gives one package for it, and a base tops up the target's store.
+    SerializableUnit& state = target->record();
+    const UnitData& type = target->getUnitData();
+    bool needed = state.health < type.maxHealth;
+    state.health = clampToMaximum(std::min(state.health + 100, type.maxHealth), type.maxHealth);
+    if (type.consumesFuel) {
+        needed = needed || state.fuel < type.maxFuel;
+        state.fuel = clampToMaximum(state.fuel + type.fuelPerSupply, type.maxFuel);
+    }
+    if (target->getCombatComp() != nullptr) {
+        needed = needed || state.ammunition < target->getMaxAmmunition();
+        state.ammunition = clampToMaximum(state.ammunition + target->getAmmoPerSupply(), target->getMaxAmmunition());
+    }
+    SerializableUnit& store = supplier->record();
+    if (target->getAirplaneComp() != nullptr) {
+        const bool turnsMissing = state.turnsLeft < target->getMaxTurns();
+        state.turnsLeft = target->getMaxTurns();
+        if (needed || turnsMissing) {
+            store.supplyLoad = std::max(0, store.supplyLoad - 1);
+        }
+    } else if (needed) {
+        store.supplyLoad = clampToMaximum(store.supplyLoad - 1, supplier->getUnitData().maxSupplyLoad);
+    }
+    if (UnitRules::isBase(supplier) && target->hasSupplyStore()) {
+        const int amount = std::min(type.maxSupplyLoad - state.supplyLoad, store.supplyLoad);
+        state.supplyLoad += amount;
+        store.supplyLoad -= amount;
+    }
+    outcome.events.push_back(eventOf(Event::kSupplied, target->getID(), supplier->getID()));
+}
+
+void RecordMatch::board(RecordUnit* cargo, RecordUnit* carrier, OrderOutcome& outcome)
+{
+    SerializableUnit& state = cargo->record();
+    if (carrier->getUnitData().isOccupiable) {
+        // A garrison makes the building its side's, and the building strikes with the garrison's
+        // shots.
+        carrier->record().playerIndex = state.playerIndex;
+        if (carrier->getCombatComp() != nullptr) {
+            carrier->record().numAttacks = cargo->getCombatComp() != nullptr ? state.numAttacks : 0;
+        }
+    }
+    if (HexCell* cell = grid.getCell(state.column, state.row)) {
+        cell->removeUnit(cargo);
+    }
+    state.column = -1;
+    state.row = -1;
+    state.carrierId = carrier->getID();
+    state.isFortified = false;
+    state.isCamouflaged = false;
+    outcome.events.push_back(eventOf(Event::kBoarded, cargo->getID(), carrier->getID()));
+}
+
+void RecordMatch::unload(RecordUnit* carrier, RecordUnit* cargo, int column, int row, int spotter,
+                         OrderOutcome& outcome)
+{
+    if (carrier->getUnitData().isOccupiable) {
+        carrier->record().playerIndex = -1;
+    }
+    SerializableUnit& state = cargo->record();
+    state.carrierId = -1;
+    state.column = -1;
+    state.row = -1;
+    setCell(cargo, column, row);
+    state.actionPoints = 0;
+    if (cargo->getCombatComp() != nullptr) {
+        state.numAttacks = 0;
+    }
+    state.numTransports += 1;
+    Event set = eventOf(Event::kUnloaded, cargo->getID(), carrier->getID());
+    set.column = column;
+    set.row = row;
+    outcome.events.push_back(set);
+    spotAround(cargo, spotter);
+}
+
+void RecordMatch::buySupply(RecordUnit* unit, bool fill, bool settling, OrderOutcome& outcome)
+{
+    // Priced before the refill, which changes what a filling would cost.
+    const int price = UnitRules::supplyPrice(unit, fill);
+    if (settling) {
+        pay(unit->getRecord().playerIndex, fill ? Order::kSupplyFill : Order::kSupplyPackage, price, outcome);
+    }
+    SerializableUnit& state = unit->record();
+    const UnitData& type = unit->getUnitData();
+    if (fill) {
+        state.health = type.maxHealth;
+        if (type.consumesFuel) {
+            state.fuel = type.maxFuel;
+        }
+        if (unit->getCombatComp() != nullptr) {
+            state.ammunition = unit->getMaxAmmunition();
+        }
+        if (unit->hasSupplyStore()) {
+            state.supplyLoad = type.maxSupplyLoad;
+        }
+    } else {
+        state.health = clampToMaximum(state.health + 100, type.maxHealth);
+        if (type.consumesFuel) {
+            state.fuel = clampToMaximum(state.fuel + type.fuelPerSupply, type.maxFuel);
+        }
+        if (unit->getCombatComp() != nullptr) {
+            state.ammunition = clampToMaximum(state.ammunition + unit->getAmmoPerSupply(), unit->getMaxAmmunition());
+        }
+        if (unit->hasSupplyStore()) {
+            state.supplyLoad = clampToMaximum(state.supplyLoad + 1, type.maxSupplyLoad);
+        }
+    }
+    if (unit->getAirplaneComp() != nullptr) {
+        state.turnsLeft = unit->getMaxTurns();
+    }
+    outcome.events.push_back(eventOf(Event::kRefilled, unit->getID(), -1, fill ? 1 : 0));
+}
+
+RecordUnit* RecordMatch::makeUnit(int id, int type, int sideIndex, int column, int row, int squadId, int aiState)
+{
+    // A unit as the unit factory makes it: whole, its fuel, rounds, shots, store and moves full.
+    SerializableUnit made;
+    made.unitId = id;
+    made.templateId = type;
+    made.playerIndex = sideIndex;
+    made.carrierId = -1;
+    made.column = column;
+    made.row = row;
+    made.missionId = -1;
+    made.squadId = squadId;
+    made.aiState = aiState;
+    if (units.size() <= static_cast<size_t>(id)) {
+        units.resize(static_cast<size_t>(id) + 1);
+    }
+    units[static_cast<size_t>(id)] = std::make_unique<RecordUnit>(*this, made);
+    RecordUnit* unit = units[static_cast<size_t>(id)].get();
+    const UnitData& data = unit->getUnitData();
+    SerializableUnit& state = unit->record();
+    state.health = data.maxHealth;
+    state.fuel = data.maxFuel;
+    state.actionPoints = data.maxActionPoints;
+    if (data.combat.maxAmmunition != 0) {
+        state.ammunition = data.combat.maxAmmunition;
+        state.numAttacks = data.combat.maxAttacks;
+    }
+    state.supplyLoad = data.maxSupplyLoad;
+    if (unit->getAirplaneComp() != nullptr) {
+        state.turnsLeft = data.maxFuel;
+        const HexCell* cell = grid.getCell(column, row);
+        unit->setLanded(cell != nullptr && cell->isAirfield());
+    }
+    if (HexCell* cell = grid.getCell(column, row)) {
+        cell->addUnit(unit);
+    }
+    record.unitCounter = std::max(record.unitCounter, id);
+    return unit;
+}
+
+void RecordMatch::buy(const Order& order, bool settling, int spotter, OrderOutcome& outcome)
+{
+    RecordUnit* made = makeUnit(order.unitId, order.unitType, order.side, order.column, order.row, 0, 0);
+    outcome.events.push_back(eventOf(Event::kBought, made->getID(), -1, order.unitType));
+    spotAround(made, spotter);
+    if (settling) {
+        pay(order.side, Order::kBuy, OrderPrices::purchase(order.unitType), outcome);
+    }
+}
+
+OrderOutcome RecordMatch::apply(int sideIndex, const Order& order, MatchGenerator& generator, bool settling)
+{
+    OrderOutcome outcome;
+    seeAs(sideIndex);
+    outcome.verdict = OrderRules::check(*this, sideIndex, order);
+    if (!outcome.allowed()) {
+        return outcome;
+    }
+    RecordUnit* actor = unit(order.unitId);
+    RecordUnit* target = unit(order.targetId);
+    switch (order.kind) {
+    case Order::kWalk:
+        walk(actor, order.path, sideIndex, outcome);
+        break;
+    case Order::kAttack:
+        attack(actor, target, generator, settling, outcome);
+        break;
+    case Order::kSupply:
+        supply(actor, target, outcome);
+        break;
+    case Order::kCapture:
+        // A captor whose moves ran below nothing stays where it is, the building as it was.
+        if (actor->getCurrentActionPoints() >= 0) {
+            actor->record().actionPoints = 0;
+            target->record().playerIndex = actor->getRecord().playerIndex;
+            outcome.events.push_back(eventOf(Event::kCaptured, target->getID(), actor->getID()));
+        }
+        break;
+    case Order::kBoard:
+        board(actor, target, outcome);
+        break;
+    case Order::kUnload:
+        unload(actor, target, order.column, order.row, sideIndex, outcome);
+        break;
+    case Order::kFortify:
+        if (settling) {
+            pay(sideIndex, Order::kFortify, OrderPrices::kFortify, outcome);
+        }
+        actor->record().isFortified = true;
+        outcome.events.push_back(eventOf(Event::kFortified, actor->getID()));
+        break;
+    case Order::kLeaveFortification:
+        if (actor->getUnitData().canFortify && actor->getRecord().isFortified) {
+            actor->record().isFortified = false;
+            outcome.events.push_back(eventOf(Event::kLeftFortification, actor->getID()));
+        }
+        break;
+    case Order::kCamouflage:
+        if (settling) {
+            pay(sideIndex, Order::kCamouflage, OrderPrices::kFortify, outcome);
+        }
+        actor->record().isCamouflaged = true;
+        outcome.events.push_back(eventOf(Event::kCamouflaged, actor->getID()));
+        break;
+    case Order::kLeaveCamouflage:
+        if (hasCamouflage(actor->getUnitData()) && actor->getRecord().isCamouflaged) {
+            actor->record().isCamouflaged = false;
+            outcome.events.push_back(eventOf(Event::kLeftCamouflage, actor->getID()));
+        }
+        break;
+    case Order::kSelfDestruction:
+        actor->record().health = 0;
+        destroy(actor, outcome);
+        break;
+    case Order::kSupplyPackage:
+    case Order::kSupplyFill:
+        buySupply(actor, order.kind == Order::kSupplyFill, settling, outcome);
+        break;
+    case Order::kBuy:
+        buy(order, settling, sideIndex, outcome);
+        break;
+    case Order::kSurrender:
+        side(order.side)->setSurrendered(true);
+        outcome.events.push_back(eventOf(Event::kSurrendered, -1, -1, order.side));
+        break;
+    }
+    return outcome;
+}
+
+void RecordMatch::restoreStartOf(const RecordedTurn& turn)
+{
+    // The snapshots name every unit of the turn's start; a unit made in the turn is none of them.
+    std::map<int, SerializableUnit> start;
+    for (const SerializableUnit& snapshot : turn.snapshots) {
+        start[snapshot.unitId] = snapshot;
+    }
+    std::vector<SerializableUnit> now;
+    for (const auto& entry : units) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto at = start.find(entry->getID());
+        now.push_back(at != start.end() ? at->second : placeholderOf(entry->getID()));
+        if (at != start.end()) {
+            start.erase(at);
+        }
+    }
+    for (const auto& remaining : start) {
+        now.push_back(remaining.second);
+    }
+    std::sort(now.begin(), now.end(),
+              [](const SerializableUnit& a, const SerializableUnit& b) { return a.unitId < b.unitId; });
+    record.units = now;
+    record.randomSeed = static_cast<int64_t>(turn.randomState);
+    placeUnits();
+    landAircraft(true);
+    // The replay shows each hidden unit again as the replayed side saw it.
+    spotAs(turn.playerIndex);
+}
+
+size_t RecordMatch::applyScriptState(const std::vector<RecordActionData>& actions, size_t at)
+{
+    const int32_t id = actions[at].activeId;
+    const std::vector<const SerializableUnit::Field*>& fields = SerializableUnit::scriptFields();
+    std::map<int, std::vector<int32_t>> values;
+    size_t count = at;
+    bool sound = true;
+    while (count < actions.size() && actions[count].type == RecordActionData::kScriptState &&
+           actions[count].activeId == id) {
+        const RecordActionData& change = actions[count++];
+        sound = sound && change.passiveId >= 0 && change.passiveId < static_cast<int>(fields.size()) &&
+                change.y >= 0 && change.y <= 256 && change.x < change.y;
+        if (sound) {
+            std::vector<int32_t>& list = values[change.passiveId];
+            list.resize(static_cast<size_t>(change.y));
+            if (change.x >= 0) {
+                list[static_cast<size_t>(change.x)] = change.player;
+            }
+        }
+    }
+    RecordUnit* changed = unit(id);
+    if (changed == nullptr || changed->isGone() || !sound) {
+        ModelLog::write("Error: RecordMatch: a script state record of unit %d cannot be applied", id);
+        return 0;
+    }
+    SerializableUnit state = changed->getRecord();
+    for (const auto& field : values) {
+        state.setValues(*fields[static_cast<size_t>(field.first)], field.second);
+    }
+    if (HexCell* cell = grid.getCell(changed->getMapColumn(), changed->getMapRow());
+        cell != nullptr && changed->getRecord().carrierId == -1) {
+        cell->removeUnit(changed);
+    }
+    changed->record() = state;
+    if (HexCell* cell = grid.getCell(state.column, state.row); cell != nullptr && state.carrierId == -1) {
+        cell->addUnit(changed);
+    }
+    return count - at;
+}
+
+size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, bool settling, std::string* refusal,
+                           const Progress& progress)
+{
+    const std::vector<RecordActionData>& actions = turn.actions;
+    const bool scripted = runsScript();
+    RecordSide* turnSide = side(turn.playerIndex);
+    size_t nextReport = 0;
+    for (size_t at = 0; at < actions.size();) {
+        if (progress && at >= nextReport) {
+            progress(at, actions.size());
+            nextReport = at + kProgressStride;
+        }
+        const RecordActionData& front = actions[at];
+        auto refuse = [&](const std::string& why) {
+            if (refusal != nullptr) {
+                *refusal = "record " + std::to_string(at) + " (type " + std::to_string(front.type) + ", unit " +
+                           std::to_string(front.activeId) + ") " + why;
+            }
+            if (progress) {
+                progress(actions.size(), actions.size());
+            }
+            return actions.size() - at;
+        };
+        if (front.type == RecordActionData::kScriptState) {
+            // Without a script only the computer's squads change outside the orders.
+            RecordUnit* about = unit(front.activeId);
+            const bool squad = about != nullptr && !about->isGone() && about->getPlayer() != nullptr &&
+                               about->getPlayer()->getIsAI() && SerializableUnit::isSquadField(front.passiveId);
+            if (!scripted && !squad) {
+                return refuse("is a change outside its orders on a level without a script");
+            }
+            const size_t used = applyScriptState(actions, at);
+            if (used == 0) {
+                return refuse("is a change outside its orders that cannot be applied");
+            }
+            at += used;
+            continue;
+        }
+        Order order;
+        size_t used = 0;
+        if (!Order::fromRecording(actions, at, order, used)) {
+            return refuse("is no order");
+        }
+        OrderOutcome outcome = apply(turnSide != nullptr ? turn.playerIndex : -1, order, generator, settling);
+        // A level's script may send any side's units in the turn.
+        if (outcome.verdict == OrderRules::Verdict::kNotYours && scripted && order.unitId >= 0) {
+            RecordUnit* actor = unit(order.unitId);
+            const int owner = actor != nullptr ? actor->getRecord().playerIndex : -1;
+            outcome = apply(owner, order, generator, settling);
+        }
+        if (!outcome.allowed()) {
+            return refuse(std::string("is refused: ") + OrderRules::describe(outcome.verdict));
+        }
+        at += used;
+    }
+    if (progress) {
+        progress(actions.size(), actions.size());
+    }
+    return 0;
+}
+
+bool RecordMatch::seesAnyOf(const RecordedTurn& turn)
+{
+    const int watcher = getSideOnTurn();
+    seeAs(watcher);
+    auto seen = [this, watcher](RecordUnit* about) {
+        if (about == nullptr || about->isGone()) {
+            return false;
+        }
+        if (about->getRecord().playerIndex == watcher) {
+            return true;
+        }
+        const HexCell* cell = grid.getCell(about->getMapColumn(), about->getMapRow());
+        return cell != nullptr && !cell->getHasFogOfWar();
+    };
+    for (const RecordActionData& action : turn.actions) {
+        if (action.type == RecordActionData::kSurrender) {
+            return true;
+        }
+        if (action.type == RecordActionData::kScriptState) {
+            continue;
+        }
+        if (seen(unit(action.activeId))) {
+            return true;
+        }
+        const HexCell* cell = action.x != -1 ? grid.getCell(action.x, action.y) : nullptr;
+        if (cell != nullptr && !cell->getHasFogOfWar()) {
+            return true;
+        }
+        if (action.type == RecordActionData::kUnitCreated) {
+            continue;
+        }
+        if (seen(unit(action.passiveId)) || (action.player != -1 && action.player == watcher)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RecordMatch::handOver()
+{
+    // The counters stop past the last round; the next side's turn starts.
+    const int sideCount = static_cast<int>(sides.size());
+    record.turnCount = std::min(record.turnCount + 1, sideCount * (MatchLimits::kLastRound + 1) - 1);
+    ++record.currentIndex;
+    if (record.currentIndex >= sideCount) {
+        record.currentIndex = 0;
+        record.round = std::min(record.round + 1, MatchLimits::kLastRound);
+    }
+}
+
+void RecordMatch::startTurn()
+{
+    // Every unit's moves, shots and transports come back (a landed aircraft without flying time
+    // stays down); the aircraft of the side on turn spend a turn of flight in the air.
+    const int onTurn = getSideOnTurn();
+    for (const auto& entry : units) {
+        if (entry == nullptr || entry->isGone()) {
+            continue;
+        }
+        SerializableUnit& state = entry->record();
+        const bool grounded = entry->getAirplaneComp() != nullptr && entry->isLanded() && state.turnsLeft <= 0;
+        state.actionPoints = grounded ? 0 : entry->getUnitData().maxActionPoints;
+        if (entry->getCombatComp() != nullptr) {
+            state.numAttacks = entry->getUnitData().combat.maxAttacks;
+        }
+        state.numTransports = 0;
+        if (entry->getAirplaneComp() != nullptr && state.playerIndex == onTurn && onTurn != -1) {
+            RecordSide* owner = side(onTurn);
+            if (owner != nullptr && owner->hasComputerAllowances()) {
+                state.turnsLeft = entry->getMaxTurns();
+            } else if (!entry->isLanded()) {
+                state.turnsLeft -= 1;
+            }
+        }
+    }
+}
+
+} // namespace ashvale
