@@ -1,7 +1,10 @@
 // Checking a received online turn as long as the match bounds let a turn be, on the largest
 // online map of the bundle: the first turn of a match whose side gives the most orders it may give
 // again and again for nothing (a unit leaving a fortification, over and over), which the rules
-// take to the last, and one whose first order the rules refuse, the rest of it never played.
+// take to the last, and one whose first order the rules refuse, the rest of it never played. And an
+// ordinary turn: a side-turn of a match the online autoplay played, kept with --keep-turns (level
+// 881283489, seed 1, side-turn 8: round 4 of the side moving second, nine units' walks and attacks,
+// two of the other side's units destroyed), checked against the state agreed before it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -170,6 +173,45 @@ void BM_CheckLongestTurn(benchmark::State& state)
     kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
 }
 BENCHMARK(BM_CheckLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+std::string readFixture(const char* name)
+{
+    std::ifstream in(std::string(ASHVALE_BENCH_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_CheckOrdinaryTurn(benchmark::State& state)
+{
+    kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    if (!MatchLauncher::loadContent()) {
+        state.SkipWithError("no level data in the bundle");
+        return;
+    }
+    OnlineMapConfig::init();
+    const std::string agreed = readFixture("ordinary-turn-agreed.sav");
+    const std::string claimed = readFixture("ordinary-turn-claimed.sav");
+    if (agreed.empty() || claimed.empty()) {
+        state.SkipWithError("the kept turn is missing");
+        return;
+    }
+    state.SetLabel(std::to_string(claimed.size()) + " bytes");
+    for (auto _ : state) {
+        const TurnCheck::Verdict verdict = TurnCheck::check(agreed, claimed);
+        if (verdict != TurnCheck::Verdict::kFollows) {
+            state.SkipWithError((std::string("the check says the turn ") + TurnCheck::describe(verdict)).c_str());
+            break;
+        }
+    }
+    frame();
+    Utility::purgeApplicationContext();
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+}
+BENCHMARK(BM_CheckOrdinaryTurn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ashvale

@@ -127,14 +127,13 @@ public:
     // Acts on the map's touch, controller and tile-filter tasks; kept by the map's components.
     MapControlComponent* getMapControlComponent() const { return mapControl; }
 
-    // Whether a recorded turn is being played again on the map, and whether that replay settles the
-    // turn's accounts as the turn did. The one who replays the turn says so here; the rules that
-    // act on the map's units read it from the map: a replay repeats what the turn did, without the
-    // checks, warnings, answers and camera of a turn being played.
-    enum class Replay { kNone, kReplaying, kSettling };
+    // Whether a recorded turn is being played again on the map. The one who replays the turn says
+    // so here; the rules that act on the map's units read it from the map: a replay repeats what
+    // the turn did, without the checks, warnings, answers and camera of a turn being played, and
+    // without paying again what the turn paid.
+    enum class Replay { kNone, kReplaying };
     void setReplay(Replay state) { replay = state; }
     bool isReplaying() const { return replay != Replay::kNone; }
-    bool isSettlingReplay() const { return replay == Replay::kSettling; }
 
     void update(float dt) override;
     void handleEvent(const Message& message) override;

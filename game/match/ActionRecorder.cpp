@@ -158,12 +158,6 @@ void ActionRecorder::purgeInstance()
     }
 }
 
-void ActionRecorder::setSettling(bool enabled)
-{
-    settling = enabled;
-    tellMap();
-}
-
 void ActionRecorder::setReplaying(bool on)
 {
     replaying = on;
@@ -185,28 +179,7 @@ void ActionRecorder::setReplaying(bool on)
 void ActionRecorder::tellMap()
 {
     if (replayMap != nullptr) {
-        replayMap->setReplay(!replaying ? HexMap::Replay::kNone
-                             : settling ? HexMap::Replay::kSettling
-                                        : HexMap::Replay::kReplaying);
-    }
-}
-
-void ActionRecorder::settlePurchase(Unit* made)
-{
-    // Online maps run no script: every unit the side makes in its turn, it bought.
-    Player* side = made != nullptr ? made->getPlayer() : nullptr;
-    if (!settling || side == nullptr || side != recordedPlayer) {
-        return;
-    }
-    const int price = UnitUtils::getPrice(made->getTemplateID());
-    side->payFor(Order::kBuy, price);
-    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, made));
-}
-
-void ActionRecorder::settlePaidAction(Unit* unit, Order::Kind kind, int price)
-{
-    if (settling && unit->getPlayer() != nullptr) {
-        unit->getPlayer()->payFor(kind, price);
+        replayMap->setReplay(replaying ? HexMap::Replay::kReplaying : HexMap::Replay::kNone);
     }
 }
 
@@ -920,9 +893,6 @@ void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
     previousPlayer = previous;
     setReplaying(true);
     refusedActions = 0;
-    replayTotal = actions.size() - played;
-    nextReport = 0;
-    reportProgress();
     restoreCurrentState();
     newUnitCount = 0;
     HexMap* map = matchMap(this);
@@ -1014,10 +984,6 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     case RecordActionData::kCamouflage:
     case RecordActionData::kLeaveCamouflage:
     case RecordActionData::kSelfDestruction: {
-        if (action.type == RecordActionData::kFortify || action.type == RecordActionData::kCamouflage) {
-            settlePaidAction(unit, action.type == RecordActionData::kFortify ? Order::kFortify : Order::kCamouflage,
-                             OrderPrices::kFortify);
-        }
         const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
                                         kTaskDestroySelf};
         unit->scheduleTask(TaskData(tasks[action.type - RecordActionData::kFortify]));
@@ -1037,11 +1003,8 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return false;
     case RecordActionData::kInstantSupplySingle:
     case RecordActionData::kInstantSupplyFill: {
-        // What was bought is bought again; the gold stays as the recorded turn left it unless the
-        // replay settles the turn's accounts.
+        // What was bought is bought again; the gold stays as the recorded turn left it.
         const bool fill = action.type == RecordActionData::kInstantSupplyFill;
-        settlePaidAction(unit, fill ? Order::kSupplyFill : Order::kSupplyPackage,
-                         fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts());
         if (fill) {
             unit->performInstantSupplyFill();
         } else {
@@ -1073,22 +1036,8 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
 void ActionRecorder::replayNextRecordedAction()
 {
     while (replayStep()) {
-        reportProgress();
     }
     compactPlayed();
-}
-
-void ActionRecorder::reportProgress()
-{
-    if (!progress || !replaying) {
-        return;
-    }
-    const size_t done = replayTotal - std::min(replayTotal, actions.size() - played);
-    // The end is told once, when the replay ends.
-    if (done >= nextReport && done < replayTotal) {
-        nextReport = done + kProgressStride;
-        progress(done, replayTotal);
-    }
 }
 
 void ActionRecorder::dropPlayed(size_t count)
@@ -1160,9 +1109,6 @@ bool ActionRecorder::replayStep()
         setCurrentUnits(nullptr, nullptr);
         context->modify("animation.speed",
                         Float::createWithValue(1.0f - IPlayerProfile::shared()->getAnimationSpeed()));
-        if (progress) {
-            progress(replayTotal, replayTotal);
-        }
         GameEventDispatcher::sharedInstance()->sendMessage(
             PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, refusedActions, watcher));
         return false;
@@ -1218,7 +1164,6 @@ bool ActionRecorder::replayStep()
         dropPlayed(1);
         Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
             action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
-        settlePurchase(created);
         if (created != nullptr) {
             created->setIsHiddenByFogOfWar(true, 0.0f);
             if (seenOn(created->getTile())) {

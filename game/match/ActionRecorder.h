@@ -30,12 +30,6 @@ class ActionRecorder : public kite::KTNode, public IGameEventReceiver {
 public:
     static ActionRecorder* sharedInstance();
     static void purgeInstance();
-    // Whether the replay settles the turn's accounts as the turn did: the gold its attacks won,
-    // its purchases, instant supplies and paid fortifications, and the pot's shares of them. A
-    // replay on the state the turn was played on then ends on the accounts the turn ended on;
-    // one shown to the next player does not, as his match holds them already. The map of the
-    // replayed match tells the rules both (HexMap::isReplaying, HexMap::isSettlingReplay).
-    void setSettling(bool enabled);
     // MatchState::agreedHash of the match when the recorded turn started; 0 when unknown (a turn
     // loaded from a state written without it).
     uint64_t getStartHash() const { return startHash; }
@@ -84,11 +78,6 @@ public:
     void replayNextRecordedAction();
     // Performs the rest of the running replay without waiting.
     void skip();
-    // Told how far a replay has come: the actions taken of all it started with, at its start, after
-    // every kProgressStride actions and at its end. A check of a long turn shows it on its screen.
-    static constexpr size_t kProgressStride = 512;
-    using Progress = std::function<void(size_t done, size_t all)>;
-    void setProgress(Progress hook) { progress = std::move(hook); }
     bool checkForAtLeastOneVisibleAction(Player* player) const;
     // The first action the player may see; the end of the list when none.
     std::vector<RecordActionData>::const_iterator getFirstVisibleAction(Player* player) const;
@@ -130,7 +119,6 @@ private:
     // Takes `count` actions off the front; the list is empty once the last is taken.
     void dropPlayed(size_t count);
     void compactPlayed();
-    void reportProgress();
     void scriptStarting();
     void scriptEnded();
     // Records the AI state of each unit made in the turn that has changed since it was made.
@@ -145,12 +133,7 @@ private:
     void onAwaitTimedOut();
     void noteRefused(const RecordActionData& action, const char* what);
 
-    // What a settling replay charges for an action whose price the turn paid outside it.
-    void settlePurchase(Unit* made);
-    void settlePaidAction(Unit* unit, Order::Kind kind, int price);
-
     bool recordingEnabled;
-    bool settling = false;
     bool replaying;
     bool skipping;
     HexMap* replayMap = nullptr;
@@ -158,10 +141,6 @@ private:
     std::vector<RecordActionData> actions;
     // How many actions at the front of `actions` the running replay step has taken.
     size_t played = 0;
-    // The actions the running replay started with, and where it next reports its progress.
-    size_t replayTotal = 0;
-    size_t nextReport = 0;
-    Progress progress;
     Player* watcher;
     Player* previousPlayer;
     Unit* currentUnit;

@@ -97,7 +97,7 @@ const int kMaxFramesPerSideTurn = 18000;
 const int kHandOverFrames = 2;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning] [--mission-player [--plan-rollouts P]] [--online]";
+    "[--direct-planning] [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]";
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -183,10 +183,17 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             ++i;
         } else if (option == "--online") {
             options.online = true;
+        } else if (option == "--keep-turns" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            options.keepTurns = argv[i + 1];
+            ++i;
         } else {
             kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
             good = false;
         }
+    }
+    if (good && !options.keepTurns.empty() && !options.online) {
+        kite::KTLog("Error: ashvale: --keep-turns keeps the side-turns of an --online match");
+        good = false;
     }
     if (!good || !haveSeed) {
         kite::KTLog("Error: %s", kUsage);
@@ -651,6 +658,22 @@ bool Autoplay::writeState(std::string& bytes)
     return true;
 }
 
+void Autoplay::keepTurn(const char* which, const std::string& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(options.keepTurns, error);
+    const std::filesystem::path path = std::filesystem::path(options.keepTurns) /
+                                       ("turn-" + std::to_string(sideTurns) + "-" + which + ".sav");
+    const std::filesystem::path part = path.string() + ".part";
+    std::ofstream file(part, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file || (std::filesystem::rename(part, path, error), error)) {
+        std::filesystem::remove(part, error);
+        check("online", "the side-turn cannot be kept in " + path.string());
+    }
+}
+
 bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash, const MatchState::UnitStates& units,
                       const std::vector<std::string>& computer, const std::function<void()>& whileStopped)
 {
@@ -746,6 +769,10 @@ std::string Autoplay::checkOnline(uint64_t hash)
         showPersonRecords(true);
     });
     ++onlineChecked;
+    if (!options.keepTurns.empty()) {
+        keepTurn("agreed", before);
+        keepTurn("claimed", claimed);
+    }
     const bool taken = verdict == TurnCheck::Verdict::kFollows;
     if (!taken) {
         ++onlineRefused;

@@ -22,7 +22,7 @@ class MissionPlayer;
 class Player;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
-// [--mission-player [--plan-rollouts P]] [--online]`: a
+// [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
@@ -45,7 +45,9 @@ class Player;
 // TurnCheck::check(agreed, claimed) with the state written at the side-turn before as the agreed
 // one (the first from the map's start). The match then goes on from the state written at that
 // moment, made again from it. The turn line ends in "online taken" or "online refused"; a refusal
-// is a failed check "online" with the check's verdict, and the run exits 1.
+// is a failed check "online" with the check's verdict, and the run exits 1. With --keep-turns each
+// checked side-turn's two states stay in DIR as "turn-N-agreed.sav" and "turn-N-claimed.sav" (the
+// turn check's benchmark reads such a pair).
 // Online matches are between two people, and the state says nothing of who plays a side: the
 // check's matches have people on both sides. So the computers play people's sides and only
 // choose the orders: (1) they play by a person's rules, without the computer's allowances
@@ -78,6 +80,7 @@ public:
         bool missionPlayer = false;
         int planRollouts = kPlanRollouts;
         bool online = false;
+        std::string keepTurns;
     };
 
     // Exit codes of the command.
@@ -133,6 +136,8 @@ private:
     void checkSave(uint64_t hash);
     // Writes the running match's state as its online copy writes it; false after a log line.
     bool writeState(std::string& bytes);
+    // --keep-turns: writes `bytes` to the folder as this side-turn's `which` state.
+    void keepTurn(const char* which, const std::string& bytes);
     // Stops the match, calls `whileStopped` where no match lives, then makes the match again from
     // `bytes` (a state the match wrote at `hash`, its computer state `computer`) and checks that
     // it is the one written. False when it could not be made again; the run is stuck then.

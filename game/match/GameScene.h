@@ -219,8 +219,7 @@ public:
     static void setAutoplayReplays(bool enabled) { autoplayReplays = enabled; }
     // A match made to check the other player's turn of an online match (TurnCheck): made from a
     // state without the online match it belongs to, its sides as the state holds them (no purse or
-    // stake of this device's player), and no turn replayed is skipped for want of a visible action.
-    // It takes no input, shows nothing, plays no sound, and saves and sends nothing.
+    // stake of this device's player). It takes no input, shows nothing, plays no sound, and saves and sends nothing.
     static bool isChecking() { return checking; }
     static void setChecking(bool enabled) { checking = enabled; }
     // The online autoplay's computers play sides that are people's in the state they write: while

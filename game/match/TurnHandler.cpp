@@ -615,7 +615,7 @@ void TurnHandler::switchPlayer()
 
     ActionRecorder* recorder = ActionRecorder::sharedInstance();
     if (recorder->hasActionsRecorded() && previous != nullptr &&
-        (replaysHiddenTurns || (recorder->checkForAtLeastOneVisibleAction(player) && player->canSeeReplay()))) {
+        recorder->checkForAtLeastOneVisibleAction(player) && player->canSeeReplay()) {
         dispatcher->sendAsyncMessage(new TwoPlayerMessage(kGameEventReplayStarted, 0, 0, player, previous));
     } else {
         dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));

@@ -56,9 +56,6 @@ public:
 
     void schedulePlayerSwitch(float dt);
     void switchPlayer();
-    // The next switch replays the turn before it whatever the next side can see of it (a turn
-    // being checked is replayed whole).
-    void setReplaysHiddenTurns(bool enabled) { replaysHiddenTurns = enabled; }
     void enablePlayButton();
 
     void onSwitchPlayerButtonClicked(kite::KTObject* sender);
@@ -132,7 +129,6 @@ private:
     bool watchLeft;
     // This player's turn of the online match was confirmed sent: the overlay waits for the next.
     bool turnHandedOn;
-    bool replaysHiddenTurns = false;
     // The overlay's line saying the turn is kept, while it is.
     kite::KTLabelTTF* keptLine = nullptr;
 };

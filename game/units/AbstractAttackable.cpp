@@ -148,10 +148,9 @@ void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit)
     if (gold == 0) {
         return;
     }
-    // A replayed turn neither pays nor announces the gold again, unless it settles the turn's
-    // accounts.
+    // A replayed turn neither pays nor announces the gold again.
     HexMap* map = attackingUnit->getMap();
-    if (map == nullptr || !map->isReplaying() || map->isSettlingReplay()) {
+    if (map == nullptr || !map->isReplaying()) {
         if (Player* receiver = attackingUnit->getPlayer()) {
             receiver->addLocalGold(gold);
         }

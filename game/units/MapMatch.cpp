@@ -77,7 +77,7 @@ bool MapMatch::runsScript()
 
 bool MapMatch::pursesFollowOrders()
 {
-    return matchMap == nullptr || !matchMap->isReplaying() || matchMap->isSettlingReplay();
+    return matchMap == nullptr || !matchMap->isReplaying();
 }
 
 } // namespace ashvale

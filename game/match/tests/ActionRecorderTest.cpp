@@ -211,13 +211,12 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
 }
 
 // A long turn shown to the next player action by action: the recorder holds what is still to be
-// shown (the list and a save made meanwhile hold the turn's tail, in its order), and a listener
-// hears the replay's progress at its start, every stride and at its end, also when the rest is
-// skipped.
-TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTailAndTellsItsProgress)
+// shown (the list and a save made meanwhile hold the turn's tail, in its order), and the rest
+// skipped ends the replay.
+TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTail)
 {
     startMatch();
-    const size_t length = 2 * ActionRecorder::kProgressStride + 10;
+    const size_t length = 1034;
     for (size_t i = 0; i < length; ++i) {
         RecordActionData leave;
         leave.type = RecordActionData::kLeaveFortification;
@@ -226,8 +225,6 @@ TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTailAndTellsItsProgress
         leave.squadId = static_cast<int32_t>(i);
         recorder->recordAction(leave);
     }
-    std::vector<std::pair<size_t, size_t>> told;
-    recorder->setProgress([&told](size_t done, size_t all) { told.emplace_back(done, all); });
     ReplayEndLog log;
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     ASSERT_TRUE(recorder->isReplaying());
@@ -261,11 +258,6 @@ TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTailAndTellsItsProgress
     EXPECT_FALSE(recorder->isReplaying());
     EXPECT_FALSE(recorder->hasActions());
     EXPECT_EQ(log.ends, std::vector<int>{1});
-    const std::vector<std::pair<size_t, size_t>> expected = {
-        {0, length}, {ActionRecorder::kProgressStride, length}, {2 * ActionRecorder::kProgressStride, length},
-        {length, length}};
-    EXPECT_EQ(told, expected);
-    recorder->setProgress({});
 }
 
 // A match left while the next player watches its last turn: the recorder's pending replay step
@@ -291,8 +283,8 @@ TEST_F(ActionRecorderTest, ARecorderLetGoMidReplayIsHeldByNothing)
     recorder = ActionRecorder::sharedInstance();
 }
 
-// The rules read whether a turn is being replayed, and whether the replay settles its accounts,
-// from the match's map: the recorder tells it while it replays, and no more once it ends or is let go.
+// The rules read whether a turn is being replayed from the match's map: the recorder tells it while
+// it replays, and no more once it ends or is let go.
 TEST_F(ActionRecorderTest, AReplayTellsTheMatchsMapWhileItRuns)
 {
     startMatch();
@@ -301,24 +293,15 @@ TEST_F(ActionRecorderTest, AReplayTellsTheMatchsMapWhileItRuns)
     ASSERT_EQ(tank->getMap(), map);
     EXPECT_FALSE(map->isReplaying());
     EXPECT_FALSE(tank->isInReplay());
-    for (bool settling : {false, true}) {
-        SCOPED_TRACE(settling ? "settling" : "shown");
-        recorder->setSettling(settling);
-        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
-        ASSERT_TRUE(recorder->isReplaying());
-        EXPECT_TRUE(map->isReplaying());
-        EXPECT_TRUE(tank->isInReplay());
-        EXPECT_TRUE(side(0)->isReplaying());
-        EXPECT_EQ(map->isSettlingReplay(), settling);
-        recorder->setSettling(!settling);
-        EXPECT_EQ(map->isSettlingReplay(), !settling);
-        recorder->skip();
-        EXPECT_FALSE(recorder->isReplaying());
-        EXPECT_FALSE(map->isReplaying());
-        EXPECT_FALSE(map->isSettlingReplay());
-        EXPECT_FALSE(side(0)->isReplaying());
-    }
-    recorder->setSettling(false);
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    ASSERT_TRUE(recorder->isReplaying());
+    EXPECT_TRUE(map->isReplaying());
+    EXPECT_TRUE(tank->isInReplay());
+    EXPECT_TRUE(side(0)->isReplaying());
+    recorder->skip();
+    EXPECT_FALSE(recorder->isReplaying());
+    EXPECT_FALSE(map->isReplaying());
+    EXPECT_FALSE(side(0)->isReplaying());
     // Let go mid-replay, the recorder leaves the map and the reports out of a replay.
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     ASSERT_TRUE(map->isReplaying());

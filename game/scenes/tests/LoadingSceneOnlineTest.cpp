@@ -29,6 +29,7 @@
 #include "game/model/UnitUtils.h"
 #include "game/core/DataOutputStream.h"
 #include "game/model/LevelData.h"
+#include "game/model/RecordMatch.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/map/BaseInputComponent.h"
@@ -1661,7 +1662,7 @@ TEST_F(LoadingSceneOnlineTest, ALongTurnIsCheckedWithItsProgressShownOnTheLoadin
     const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
     const auto length = static_cast<size_t>(
         MatchLimits(*LevelData::getLevelDataById(test::kFixtureLevel), GAME_MODE_ONLINE).recordedActions);
-    ASSERT_GT(length, 2 * ActionRecorder::kProgressStride) << "long enough to be told in steps";
+    ASSERT_GT(length, 2 * RecordMatch::kProgressStride) << "long enough to be told in steps";
     const std::vector<char> padded = forged(boris, [length](GameScene*) {
         RecordActionData leave;
         leave.type = RecordActionData::kLeaveFortification;
