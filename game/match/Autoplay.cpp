@@ -42,11 +42,13 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
 #include "game/units/Player.h"
+#include "game/match/SeededGenerator.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/MatchState.h"
+#include "game/model/RecordMatch.h"
 #include "game/model/SerializableUnit.h"
 #include "game/model/StartSettings.h"
 #include "game/units/SupplyComponent.h"
@@ -389,6 +391,12 @@ void Autoplay::handleEvent(const Message& message)
             winner = primaryAccomplished ? 0 : 1;
         }
         break;
+    case kGameEventTurnStarted:
+        if (options.checkReplay && !planning) {
+            turnStart = scene->recordOf(scene->getSaveVersion());
+            haveTurnStart = true;
+        }
+        break;
     case kGameEventTurnEnded:
         turnEnded = true;
         endingSide = about != nullptr && about->getPlayer() != nullptr ? about->getPlayer()->getPlayerIndex() : -1;
@@ -596,6 +604,59 @@ void Autoplay::checkValues()
         if (side->getGold() < 0 || side->getLocalGold() < 0) {
             take("player " + std::to_string(index) + " has gold " + std::to_string(side->getGold()) + " and local gold " +
                  std::to_string(side->getLocalGold()));
+        }
+    }
+    check("values", detail);
+}
+
+void Autoplay::checkOnValues()
+{
+    // A mission's script changes what no record carries (a side's gold, the units of a wave), so
+    // only a match without a script is played on values beside the scene.
+    if (!options.checkReplay || !haveTurnStart || scene == nullptr || campaign) {
+        return;
+    }
+    haveTurnStart = false;
+    const MatchRecord end = scene->recordOf(scene->getSaveVersion());
+    RecordMatch match;
+    if (!match.init(turnStart, !options.online)) {
+        check("values", "the turn's start makes no match of values");
+        return;
+    }
+    match.restoreStartOf(end.recordedTurn);
+    SeededGenerator generator(end.recordedTurn.randomState);
+    std::string refusal;
+    const size_t refused = match.replay(end.recordedTurn, generator, true, &refusal);
+    match.setRandomState(generator.state());
+    const MatchRecord reached = match.toRecord();
+    // The computer's plans are its own (squads, states and targets), not the orders' outcome.
+    auto withoutPlans = [](MatchRecord record) {
+        for (SerializableUnit& unit : record.units) {
+            unit.squadId = 0;
+            unit.aiState = 0;
+            unit.scriptTileColumn = 0;
+            unit.scriptTileRow = 0;
+        }
+        return MatchState::of(record);
+    };
+    const MatchState played = withoutPlans(reached);
+    const MatchState wanted = withoutPlans(end);
+    std::string detail;
+    if (refused > 0) {
+        detail = std::to_string(refused) + " records refused on values, from " + refusal;
+    } else if (played.units != wanted.units) {
+        detail = "the orders on values leave its units" + MatchState::firstDifference(wanted.units, played.units);
+    } else if (played.random != wanted.random) {
+        detail = "the orders on values leave the generator elsewhere";
+    } else {
+        for (size_t i = 0; i < end.sides.size() && i < reached.sides.size() && detail.empty(); ++i) {
+            const SideRecord& told = end.sides[i];
+            const SideRecord& got = reached.sides[i];
+            if (told.localGold != got.localGold || told.spentGold != got.spentGold) {
+                detail = "the orders on values leave side " + std::to_string(told.playerIndex) + " " +
+                         std::to_string(got.localGold) + " gold (" + std::to_string(got.spentGold) + " spent), not " +
+                         std::to_string(told.localGold) + " (" + std::to_string(told.spentGold) + ")";
+            }
         }
     }
     check("values", detail);
@@ -811,6 +872,7 @@ void Autoplay::endOfSideTurn()
     checkUnits();
     checkValues();
     checkFog();
+    checkOnValues();
     const int repeated = AiState::getRepeatedDecisionCount();
     check("ai", repeated == repeatedDecisions
                     ? std::string()
@@ -891,6 +953,7 @@ int Autoplay::run()
     AiState::setDirectPlanning(options.directPlanning);
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
+    dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 200);
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventGameOver, 200);
     if (options.missionPlayer) {

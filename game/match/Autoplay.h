@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/IGameEventReceiver.h"
+#include "game/model/MatchRecord.h"
 #include "game/model/MatchState.h"
 #include "game/model/SerializableUnit.h"
 
@@ -133,6 +134,9 @@ private:
     void checkUnits();
     void checkValues();
     void checkFog();
+    // --check-replay: the side-turn's recorded orders applied on values (RecordMatch) to the match
+    // as it stood when the turn began end where the scene's turn ended.
+    void checkOnValues();
     void checkSave(uint64_t hash);
     // Writes the running match's state as its online copy writes it; false after a log line.
     bool writeState(std::string& bytes);
@@ -179,6 +183,9 @@ private:
     uint64_t replayTarget;
     MatchState::UnitStates replayUnits;
     std::vector<std::string> replayComputer;
+    // --check-replay: the match as the side-turn being played began.
+    MatchRecord turnStart;
+    bool haveTurnStart = false;
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;
