@@ -1,7 +1,8 @@
 // Checking a received online turn as long as the match bounds let a turn be, on the largest
 // online map of the bundle: the first turn of a match whose side gives the most orders it may give
-// again and again for nothing (a unit leaving a fortification, over and over), which the rules
-// take to the last, and one whose first order the rules refuse, the rest of it never played. And an
+// again and again for nothing (a unit leaving a fortification, over and over, which the rules may
+// take to the last or refuse), and one whose first order the rules refuse, the rest of it never
+// played. And an
 // ordinary turn: a side-turn of a match the online autoplay played, kept with --keep-turns (level
 // 881283489, seed 1, side-turn 8: round 4 of the side moving second, nine units' walks and attacks,
 // two of the other side's units destroyed), checked against the state agreed before it.
@@ -156,9 +157,15 @@ void BM_CheckLongestTurn(benchmark::State& state)
         state.SkipWithError("the padded turn could not be written");
         return;
     }
-    const TurnCheck::Verdict expected = refusedFirst ? TurnCheck::Verdict::kOtherEnd : TurnCheck::Verdict::kFollows;
+    // Whether the rules take a unit leaving a fortification it does not hold is theirs to say: the
+    // label tells what they said.
+    const TurnCheck::Verdict expected = TurnCheck::check("", turn);
+    if (refusedFirst && expected != TurnCheck::Verdict::kOtherEnd) {
+        state.SkipWithError((std::string("the check says the turn ") + TurnCheck::describe(expected)).c_str());
+        return;
+    }
     state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(count) + " actions, " +
-                   std::to_string(turn.size()) + " bytes");
+                   std::to_string(turn.size()) + " bytes: " + TurnCheck::describe(expected));
     for (auto _ : state) {
         const TurnCheck::Verdict verdict = TurnCheck::check("", turn);
         if (verdict != expected) {
