@@ -157,11 +157,16 @@ bool startAfter(const MatchRecord& agreed, Standing& start)
 // The turn's actions played from its start as the receiving copy replays them, but whole, and from
 // the accounts the turn started with, which the replay settles as the turn did. `refused` receives
 // how many records could not be played, `refusal` the first of them and why.
-bool replayTurn(const MatchRecord& turn, const Standing& start, const TurnCheck::Progress& progress, Standing& end,
+bool replayTurn(MatchRecord& turn, const Standing& start, const TurnCheck::Progress& progress, Standing& end,
                 size_t& refused, std::string& refusal)
 {
+    // The turn's records are played from outside the match: the match is made without a copy of them.
+    RecordedTurn played = std::move(turn.recordedTurn);
+    turn.recordedTurn = RecordedTurn();
     RecordMatch match;
-    if (!match.init(turn)) {
+    const bool made = match.init(turn);
+    turn.recordedTurn = std::move(played);
+    if (!made) {
         return false;
     }
     for (size_t i = 0; i < turn.sides.size() && i < start.accounts.size(); ++i) {

@@ -232,6 +232,9 @@ int RecordUnit::getMaxTurns()
 bool RecordMatch::init(const MatchRecord& from, bool computerSides)
 {
     record = from;
+    // A recorded turn is played from outside (replay): the match keeps none, and its records stay
+    // small however long a turn is.
+    record.recordedTurn = RecordedTurn();
     level = LevelData::getLevelDataById(record.levelId);
     if (level == nullptr) {
         ModelLog::write("Error: RecordMatch: no level %d", record.levelId);
