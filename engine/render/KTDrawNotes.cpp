@@ -67,11 +67,11 @@ bool ktProgramReplacesUnderOpaqueTexels(const KTGLProgram* program)
 
 bool ktDrawsReplaceWhatTheyFill()
 {
-    if (glIsEnabled(GL_STENCIL_TEST) != GL_FALSE || glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
+    if (ktGLIsEnabled(GL_STENCIL_TEST) || ktGLIsEnabled(GL_DEPTH_TEST)) {
         return false;
     }
     GLboolean channels[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, channels);
+    ktGLGetColorMask(channels);
     return channels[0] != GL_FALSE && channels[1] != GL_FALSE && channels[2] != GL_FALSE && channels[3] != GL_FALSE;
 }
 
@@ -168,9 +168,9 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
 void KTOffscreenDrawing::begin()
 {
     screenDamage().beginOffscreen();
-    scissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    scissor = ktGLIsEnabled(GL_SCISSOR_TEST);
     if (scissor) {
-        glGetIntegerv(GL_SCISSOR_BOX, box);
+        ktGLGetScissorBox(box);
         glDisable(GL_SCISSOR_TEST);
     }
 }
@@ -198,8 +198,8 @@ void KTClippedDrawing::begin(const KTScreenBox& box)
         cut = KTScreenBox{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
                           std::min(box.y1, clip.y1)};
     }
-    scissorBefore = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    scissorBefore = ktGLIsEnabled(GL_SCISSOR_TEST);
+    ktGLGetScissorBox(scissorBox);
     damage.setClip(&cut);
     KTScreenBox scissor = cut;
     if (const KTScreenBox* frame = damage.getFrameBox()) {
@@ -239,7 +239,7 @@ bool ktNoteChangingViewport()
 void ktNoteCover(const float corners[8])
 {
     KTScreenDamage& damage = screenDamage();
-    if (!damage.isNoting() || damage.isMeasuring() || glIsEnabled(GL_BLEND) != GL_FALSE ||
+    if (!damage.isNoting() || damage.isMeasuring() || ktGLIsEnabled(GL_BLEND) ||
         !ktDrawsReplaceWhatTheyFill()) {
         return;
     }

@@ -32,12 +32,19 @@ struct ClearValues {
     int stencil;
 };
 
-ClearValues currentClearValues()
+// The clear values of the buffers in `flags` (the others left at zero).
+ClearValues currentClearValues(uint32_t flags)
 {
     ClearValues values{};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, &values.color.r);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &values.depth);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &values.stencil);
+    if (flags & GL_COLOR_BUFFER_BIT) {
+        ktGLGetClearColor(&values.color.r);
+    }
+    if (flags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &values.depth);
+    }
+    if (flags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &values.stencil);
+    }
     return values;
 }
 
@@ -202,7 +209,7 @@ void KTRenderTexture::begin()
                                  1.0f / heightRatio, -1.0f, 1.0f);
     kmGLMultMatrix(&orthoMatrix);
 
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    oldFBO = static_cast<int32_t>(ktGLBoundFramebuffer(GL_FRAMEBUFFER));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     offscreen.begin();
 
@@ -227,7 +234,7 @@ void KTRenderTexture::end()
 
 void KTRenderTexture::clearWith(uint32_t flags, const ktColor4F& color, float depthValue, int stencilValue)
 {
-    ClearValues saved = currentClearValues();
+    ClearValues saved = currentClearValues(flags);
     setClearValues(flags, ClearValues{color, depthValue, stencilValue});
     KTSpriteRun::flush();
     glClear(flags);

@@ -225,7 +225,7 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
         }
         // A scissor the listing does not know of would keep the quad from what it is taken to cover.
         covers = covers && ktDrawsReplaceWhatTheyFill() &&
-                 (damage.getClip() != nullptr || glIsEnabled(GL_SCISSOR_TEST) == GL_FALSE);
+                 (damage.getClip() != nullptr || !ktGLIsEnabled(GL_SCISSOR_TEST));
         damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull), quads, count,
                          sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection, footprint,
                          offsetof(ktV3F_C4B_T2F, texCoords), covers);

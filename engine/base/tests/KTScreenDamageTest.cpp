@@ -19,6 +19,8 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTDrawNode.h"
+#include "engine/render/KTDrawNotes.h"
+#include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteRun.h"
@@ -1003,6 +1005,77 @@ TEST_F(ScreenDamageDrawingTest, AChangeUnderAStillOpaquePlateLeavesThePixelsTheP
                 << "frame " << i;
         }
     }
+}
+
+// Draws its children only inside a box of window pixels that it moves by itself.
+class ClippedBox : public KTNode {
+public:
+    static ClippedBox* create()
+    {
+        auto* node = new ClippedBox();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+    void visit() override
+    {
+        KTClippedDrawing clip;
+        clip.begin(KTScreenBox{300 + step % 30, 200, 420 + step % 30, 300});
+        KTNode::visit();
+        clip.end();
+    }
+
+    void update(float dt) override { step += dt > 0.0f ? 1 : 0; }
+
+    int step = 0;
+};
+
+// Frames drawn by their changes, with sprites in runs, clips of both kinds, an opaque picture and
+// a texture drawn into each frame, ask GL nothing: the state they read is what the engine set.
+TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesAskGLNoState)
+{
+    KTScene* scene = groundScene();
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(40.0f, 60.0f));
+    walker->runAction(KTRepeatForever::create(KTSequence::createWithTwoActions(
+        KTMoveBy::create(0.5f, KTPoint(37.0f, 11.0f)), KTMoveBy::create(0.5f, KTPoint(-37.0f, -11.0f)))));
+    scene->addChild(walker, 1);
+    scene->addChild(PictureNode::create(plateTexture(), KTRect(300.0f, 40.0f, 80.0f, 60.0f)), 2);
+    MovingClip* clip = MovingClip::create();
+    KTSprite* inClip = KTSprite::createWithTexture(patternTexture(3));
+    inClip->setPosition(KTPoint(90.0f, 60.0f));
+    inClip->setScale(3.0f);
+    clip->addChild(inClip);
+    scene->addChild(clip, 3);
+    ClippedBox* box = ClippedBox::create();
+    KTSprite* boxed = KTSprite::createWithTexture(patternTexture(2));
+    boxed->setPosition(KTPoint(180.0f, 130.0f));
+    boxed->setScale(2.0f);
+    box->addChild(boxed);
+    scene->addChild(box, 4);
+    KTRenderTexture* drawnInto = KTRenderTexture::create(64, 64);
+    drawnInto->setPosition(KTPoint(400.0f, 250.0f));
+    KTSprite* onTexture = KTSprite::createWithTexture(patternTexture(4));
+    onTexture->setPosition(KTPoint(32.0f, 32.0f));
+    onTexture->runAction(KTRepeatForever::create(KTRotateBy::create(1.0f, 360.0f)));
+    drawnInto->addChild(onTexture);
+    drawnInto->setAutoDraw(true);
+    drawnInto->setClearFlags(GL_COLOR_BUFFER_BIT);
+    scene->addChild(drawnInto, 5);
+    director->runWithScene(scene);
+    director->getScheduler()->scheduleUpdateForTarget(clip, 0, false);
+    director->getScheduler()->scheduleUpdateForTarget(box, 0, false);
+    frame();
+    frame();
+
+    const unsigned int partialBefore = director->getPartialFrames();
+    const unsigned long queriesBefore = ktGLStateQueries();
+    for (int i = 0; i < 12; ++i) {
+        frame();
+    }
+    EXPECT_EQ(queriesBefore, ktGLStateQueries());
+    EXPECT_EQ(12u, director->getPartialFrames() - partialBefore) << "each frame is drawn by its changes";
 }
 
 // After a few frames that changed all over, a scene in motion has its next frames drawn whole
