@@ -4,8 +4,9 @@
 // quad across kRects rectangles and one of kManyQuads tiny quads spread over them, each made in
 // one rectangle and then in all (through the director's frame rectangles, as a frame draws them:
 // the question, the scissor, the call), and a blended textured quad of kFillWidth x kFillHeight
-// pixels against one of a rectangle's size. Each phase ends with glFinish, so that the renderer's work lands in it; the
-// figures are the process's CPU time.
+// pixels against one of a rectangle's size. Each phase ends with glFinish, so that the
+// renderer's work lands in it; the figures are the process's CPU time.
+//   calls       the calls the draw made in kRects rectangles
 //   call_us     a draw call made once more (one quad)
 //   quad_ns     each quad of a draw made once more
 //   pixel_ns    a blended textured pixel filled
@@ -15,6 +16,7 @@
 
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTexture2D.h"
@@ -120,8 +122,18 @@ public:
     }
 
     // The CPU seconds of drawing `atlas` in the first `count` of the rectangles (all of the
-    // screen when 0).
+    // screen when 0), drawn so once before: a change of state from the phase before is not
+    // counted.
     double draw(KTTextureAtlas* atlas, int count)
+    {
+        drawOnce(atlas, count);
+        const unsigned long callsBefore = ktGLDrawCalls();
+        const double seconds = drawOnce(atlas, count);
+        lastCalls = ktGLDrawCalls() - callsBefore;
+        return seconds;
+    }
+
+    double drawOnce(KTTextureAtlas* atlas, int count)
     {
         KTScreenDamage& damage = KTDirector::sharedDirector()->getScreenDamage();
         const std::vector<KTScreenBox> drawn(rects.begin(), rects.begin() + count);
@@ -155,6 +167,8 @@ public:
     KTTextureAtlas* large = nullptr;
     KTTextureAtlas* small = nullptr;
     KTGLProgram* program = nullptr;
+    // The GL draw calls of the last draw timed.
+    unsigned long lastCalls = 0;
 };
 
 void BM_DrawRepeatAgainstFill(benchmark::State& state)
@@ -163,8 +177,14 @@ void BM_DrawRepeatAgainstFill(benchmark::State& state)
     if (stage == nullptr) {
         return;
     }
+    // The screen's record places draws by the viewport of the frame it last listed.
+    KTDirector* director = KTDirector::sharedDirector();
+    const bool changesOnly = director->drawsChangesOnly();
+    director->setDrawsChangesOnly(true);
     stage->show(KTScene::create());
+    director->setDrawsChangesOnly(changesOnly);
     DrawCosts costs;
+    unsigned long repeats = 0;
     double oneOnce = 0.0;
     double oneRepeated = 0.0;
     double manyOnce = 0.0;
@@ -176,6 +196,7 @@ void BM_DrawRepeatAgainstFill(benchmark::State& state)
         oneRepeated += costs.draw(costs.one, kRects);
         manyOnce += costs.draw(costs.many, 1);
         manyRepeated += costs.draw(costs.many, kRects);
+        repeats += costs.lastCalls;
         largeFill += costs.draw(costs.large, 0);
         smallFill += costs.draw(costs.small, 0);
     }
@@ -184,6 +205,8 @@ void BM_DrawRepeatAgainstFill(benchmark::State& state)
     const double drawOfMany = (manyRepeated - manyOnce) / frames / (kRects - 1);
     const double quad = (drawOfMany - call) / (kManyQuads - 1);
     const double pixel = (largeFill - smallFill) / frames / (kFillWidth * kFillHeight - kRectSide * kRectSide);
+    // The calls the repeated draw made, which are kRects.
+    state.counters["calls"] = static_cast<double>(repeats) / frames;
     state.counters["call_us"] = call * 1e6;
     state.counters["quad_ns"] = quad * 1e9;
     state.counters["pixel_ns"] = pixel * 1e9;
