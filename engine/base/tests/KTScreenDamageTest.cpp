@@ -358,6 +358,79 @@ TEST(ScreenDamageTest, RaggedBandsOfChangeAreDrawnCloseToTheirOwnArea)
     EXPECT_LT(static_cast<double>(mergedArea), 1.2 * static_cast<double>(bandArea));
 }
 
+// Quads of `side` window pixels (a flat colour, no texture) in a row from (x, y), `gap` apart.
+std::vector<ktV3F_C4B_T2F_Quad> quadRow(float x, float y, float side, float gap, int count)
+{
+    std::vector<ktV3F_C4B_T2F_Quad> quads(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float left = x + static_cast<float>(i) * (side + gap);
+        ktV3F_C4B_T2F_Quad& quad = quads[static_cast<size_t>(i)];
+        quad.bl.vertices = {left, y, 0.0f};
+        quad.br.vertices = {left + side, y, 0.0f};
+        quad.tl.vertices = {left, y + side, 0.0f};
+        quad.tr.vertices = {left + side, y + side, 0.0f};
+    }
+    return quads;
+}
+
+// Two changed sprites a short way apart: their boxes are joined where the still draws that reach
+// both would each be made once more in a second box at a cost above the pixels the box around
+// both adds, filled by the draws covering them; else they stay apart.
+TEST(ScreenDamageTest, BoxesAreJoinedWhereTheirSharedDrawsCostMoreThanThePixelsBetween)
+{
+    struct Case {
+        const char* what;
+        // Still draws of many quads, each reaching both sprites.
+        int sharedDraws;
+        // Still draws over the whole window (their pixels between the sprites are filled too).
+        int layers;
+        size_t boxes;
+    };
+    const std::vector<Case> cases = {
+        {"draws of many quads across both", 16, 1, 1},
+        {"nothing but the window's layer across both", 0, 1, 2},
+        {"draws across both, under many layers", 16, 40, 2},
+    };
+    kmMat4 identity;
+    kmMat4Identity(&identity);
+    kmMat4 projection;
+    kmMat4OrthographicProjection(&projection, 0.0f, 960.0f, 0.0f, 640.0f, -1.0f, 1.0f);
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const std::vector<ktV3F_C4B_T2F_Quad> layer = quadRow(0.0f, 0.0f, 960.0f, 0.0f, 1);
+    // 160 quads of 2 pixels along a row from the first sprite to the second.
+    const std::vector<ktV3F_C4B_T2F_Quad> across = quadRow(100.0f, 300.0f, 2.0f, 0.5f, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTScreenDamage damage;
+        std::vector<Box> boxes;
+        for (float shift : {0.0f, 3.0f}) {
+            damage.beginListing(viewport, 960, 640, clear);
+            for (int i = 0; i < c.layers; ++i) {
+                damage.noteQuads(0x1000 + static_cast<uint64_t>(i), layer.data(), 1, sizeof(ktV3F_C4B_T2F_Quad),
+                                 sizeof(ktV3F_C4B_T2F), identity, projection);
+            }
+            for (int i = 0; i < c.sharedDraws; ++i) {
+                damage.noteQuads(0x2000 + static_cast<uint64_t>(i), across.data(), across.size(),
+                                 sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+            }
+            // The two sprites that move: 24 pixels wide, 240 apart.
+            const std::vector<ktV3F_C4B_T2F_Quad> sprites = quadRow(100.0f + shift, 296.0f, 24.0f, 240.0f, 2);
+            for (const ktV3F_C4B_T2F_Quad& sprite : sprites) {
+                damage.noteQuads(0x3000, &sprite, 1, sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity,
+                                 projection);
+            }
+            damage.endListing(true, boxes);
+            damage.commit();
+        }
+        ASSERT_EQ(c.boxes, boxes.size());
+        for (const Box& box : boxes) {
+            EXPECT_LT(box.area(), 960 * 640 / 4);
+        }
+        EXPECT_TRUE(covers(boxes, 110, 310) && covers(boxes, 380, 310));
+    }
+}
+
 // A view whose back buffer keeps its pixels over a swap (the offscreen surface presents nothing).
 // Frames presented by their changed boxes are noted with the boxes.
 class KeepingView : public test::RecordingView {
