@@ -1,6 +1,7 @@
 #include "engine/render/KTDrawNotes.h"
 
 #include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPendingDraws.h"
@@ -353,6 +354,8 @@ extern "C" {
 void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
 void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 void __real_glClear(GLbitfield mask);
+void __real_glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
 
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
@@ -376,6 +379,18 @@ void __wrap_glClear(GLbitfield mask)
 {
     checkNotListing("glClear");
     inFrameRects(0, true, [&] { __real_glClear(mask); });
+}
+
+// A blit to the window is a draw that no scissor of the frame's rectangles cuts: its caller cuts
+// it (KTPictureBlit).
+void __wrap_glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
+{
+    if (kite::ktGLBoundFramebuffer(GL_DRAW_FRAMEBUFFER) == 0) {
+        checkNotListing("glBlitFramebuffer");
+        ++s_glDrawCalls;
+    }
+    __real_glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }
 
 } // extern "C"

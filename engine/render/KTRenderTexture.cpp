@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +324,24 @@ void KTRenderTexture::draw()
         }
     }
     end();
+}
+
+bool KTRenderTexture::readPixels(std::vector<uint32_t>& into)
+{
+    if (texture == nullptr) {
+        return false;
+    }
+    KTSpriteRun::flush();
+    const KTSize& size = texture->getContentSizeInPixels();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    into.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    const GLuint reading = ktGLBoundFramebuffer(GL_READ_FRAMEBUFFER);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reading);
+    return glGetError() == GL_NO_ERROR;
 }
 
 KTImage* KTRenderTexture::newKTImage(bool flipImage)
