@@ -335,8 +335,8 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
 }
 
 // Rest frames of the screen on show, drawn as the game draws them (only what changed), with the
-// figures that say what they cost beside what they show: "cpu_ms", "draws" (the nodes' draws)
-// and "gl_draws" (GL draw calls) a frame,
+// figures that say what they cost beside what they show: "cpu_ms", "draws" (the nodes' draws),
+// "gl_draws" (GL draw calls) and "gl_queries" (GL state queries) a frame,
 // "presented_share" the share of the window the frame drew (and sent), "changed_share" the share
 // whose pixels came out different from the frame before and "changed_tiles_share" the share of
 // the tiles of 32 x 32 pixels holding such a pixel, then the floor drawn alone as the other
@@ -353,12 +353,15 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     const unsigned long long pixelsBefore = director->getDrawnPixels();
     unsigned long draws = 0;
     unsigned long calls = 0;
+    unsigned long queries = 0;
     for (auto _ : state) {
         const unsigned long drawsBefore = kite::g_uNumberOfDraws;
         const unsigned long callsBefore = kite::ktGLDrawCalls();
+        const unsigned long queriesBefore = kite::ktGLStateQueries();
         frames.frame(app);
         draws += kite::g_uNumberOfDraws - drawsBefore;
         calls += kite::ktGLDrawCalls() - callsBefore;
+        queries += kite::ktGLStateQueries() - queriesBefore;
         if (afterFrame) {
             afterFrame();
         }
@@ -366,6 +369,9 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     // GL draw calls made, a draw made in several rectangles of a frame counting each (0 where
     // the draws are not counted).
     state.counters["gl_draws"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    // GL state queries (glIsEnabled, glGet*) that reached GL.
+    state.counters["gl_queries"] =
+        benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kAvgIterations);
     const kite::KTSize surface = director->getOpenGLView()->getFrameSize();
     const double window = static_cast<double>(surface.width) * static_cast<double>(surface.height);
     frames.reportCpu(state);
