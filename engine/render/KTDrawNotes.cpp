@@ -381,14 +381,13 @@ void __wrap_glClear(GLbitfield mask)
     inFrameRects(0, true, [&] { __real_glClear(mask); });
 }
 
-// A blit to the window is a draw that no scissor of the frame's rectangles cuts: its caller cuts
-// it (KTPictureBlit).
+// A blit to the window is a copy that no scissor of the frame's rectangles cuts: its caller cuts
+// it (KTPictureBlit). It is not counted among the draw calls.
 void __wrap_glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
                               GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
 {
     if (kite::ktGLBoundFramebuffer(GL_DRAW_FRAMEBUFFER) == 0) {
         checkNotListing("glBlitFramebuffer");
-        ++s_glDrawCalls;
     }
     __real_glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }

@@ -57,6 +57,8 @@ public:
     // default; off, it is drawn as a quad), for tests and measurements.
     unsigned int getBlitFrames() const { return blitFrames; }
     void setCopiesByBlit(bool value) { copiesByBlit = value; }
+    // The lights' combined opacity, 0..255.
+    int lightOpacity() const;
     // The box around where a light changes the picture, in the backdrop's points (empty when
     // nowhere), as last found when the lit picture was drawn.
     const kite::KTRect& getLitBox() const { return litBox; }
@@ -75,8 +77,7 @@ private:
     void dropDepartedLights();
     bool isLight(const kite::KTNode* node) const;
     unsigned int layerCount() const;
-    // The lights' combined opacity, 0..255.
-    int lightOpacity() const;
+
     void showLit(int opacity);
     // Finds litRects and litBox by comparing the two pictures' pixels.
     void measureLitBox();

@@ -282,13 +282,21 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing 
 // and the tiles of kChangeTile x kChangeTile pixels that hold one.
 constexpr int kChangeTile = 32;
 constexpr int kChangeFrames = 24;
+// Where light frames are picked out, enough frames to hold a flash or two.
+constexpr int kLitChangeFrames = 240;
 
 struct ChangedArea {
     double pixels = 0.0;
     double tilePixels = 0.0;
+    // Of the frames `lit` picked (see measureChanges): how many, the pixels they changed and
+    // those they presented, summed.
+    int litFrames = 0;
+    double litPixels = 0.0;
+    double litPresented = 0.0;
 };
 
-ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
+ChangedArea measureChanges(tour::TourDriver* app, int width, int height, const std::function<bool()>& lit = {},
+                           int frames = kChangeFrames)
 {
     ChangedArea area;
     if (width <= 0 || height <= 0) {
@@ -301,8 +309,11 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
     const int columns = (width + kChangeTile - 1) / kChangeTile;
     const int rows = (height + kChangeTile - 1) / kChangeTile;
     std::vector<unsigned char> tiles(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    for (int frame = 0; frame < kChangeFrames; ++frame) {
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    for (int frame = 0; frame < frames; ++frame) {
+        const unsigned long long drawnBefore = director->getDrawnPixels();
         app->step();
+        const bool litFrame = lit && lit();
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
         std::fill(tiles.begin(), tiles.end(), 0);
         long changed = 0;
@@ -327,10 +338,15 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
         }
         area.pixels += static_cast<double>(changed);
         area.tilePixels += static_cast<double>(tilePixels);
+        if (litFrame) {
+            ++area.litFrames;
+            area.litPixels += static_cast<double>(changed);
+            area.litPresented += static_cast<double>(director->getDrawnPixels() - drawnBefore);
+        }
         before.swap(after);
     }
-    area.pixels /= kChangeFrames;
-    area.tilePixels /= kChangeFrames;
+    area.pixels /= frames;
+    area.tilePixels /= frames;
     return area;
 }
 
@@ -341,7 +357,8 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
 // whose pixels came out different from the frame before and "changed_tiles_share" the share of
 // the tiles of 32 x 32 pixels holding such a pixel, then the floor drawn alone as the other
 // benchmarks draw it ("floor_cpu_ms", "floor_ratio").
-void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::function<void()>& afterFrame = {})
+void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::function<void()>& afterFrame = {},
+                    const std::function<bool()>& lit = {})
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     const bool changesOnly = director->drawsChangesOnly();
@@ -379,9 +396,18 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     state.counters["presented_share"] = benchmark::Counter(
         static_cast<double>(director->getDrawnPixels() - pixelsBefore) / window, benchmark::Counter::kAvgIterations);
     const ChangedArea changed =
-        measureChanges(app, static_cast<int>(surface.width), static_cast<int>(surface.height));
+        measureChanges(app, static_cast<int>(surface.width), static_cast<int>(surface.height), lit,
+                       lit ? kLitChangeFrames : kChangeFrames);
     state.counters["changed_share"] = changed.pixels / window;
     state.counters["changed_tiles_share"] = changed.tilePixels / window;
+    if (lit) {
+        // The frames a light changed, among those read back: their share, and the shares of the
+        // window they changed and presented.
+        state.counters["lit_frames"] = static_cast<double>(changed.litFrames) / kLitChangeFrames;
+        state.counters["lit_changed_share"] = changed.litFrames > 0 ? changed.litPixels / changed.litFrames / window : 0.0;
+        state.counters["lit_presented_share"] =
+            changed.litFrames > 0 ? changed.litPresented / changed.litFrames / window : 0.0;
+    }
     frames.reportFloor(state);
     director->setDrawsChangesOnly(changesOnly);
 }
@@ -473,7 +499,17 @@ void BM_MainMenuRestFrame(benchmark::State& state)
     }
     const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
     show(app, onMenu ? nullptr : MainMenu::create(false, true));
-    drawRestFrames(state, app);
+    auto* menu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    BackdropCache* backdrop = menu != nullptr ? menu->getBackdrop() : nullptr;
+    // A light frame: one whose flash over the sky differs from the frame before.
+    int litBefore = 0;
+    auto lit = [backdrop, &litBefore] {
+        const int now = backdrop != nullptr ? backdrop->lightOpacity() : 0;
+        const bool changed = now != litBefore;
+        litBefore = now;
+        return changed;
+    };
+    drawRestFrames(state, app, {}, lit);
 }
 BENCHMARK(BM_MainMenuRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
