@@ -4,6 +4,7 @@
 
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 
 namespace kite {
 
@@ -19,7 +20,7 @@ KTGrabber::~KTGrabber()
 
 bool KTGrabber::grab(KTTexture2D* texture)
 {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    oldFBO = static_cast<GLint>(ktGLBoundFramebuffer(GL_FRAMEBUFFER));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -30,10 +31,10 @@ bool KTGrabber::grab(KTTexture2D* texture)
 void KTGrabber::beforeRender(KTTexture2D*)
 {
     KTSpriteRun::flush();
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    oldFBO = static_cast<GLint>(ktGLBoundFramebuffer(GL_FRAMEBUFFER));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     offscreen.begin();
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, oldClearColor);
+    ktGLGetClearColor(oldClearColor);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/KTDrawNotes.h"
 
 #include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPendingDraws.h"
@@ -67,11 +68,11 @@ bool ktProgramReplacesUnderOpaqueTexels(const KTGLProgram* program)
 
 bool ktDrawsReplaceWhatTheyFill()
 {
-    if (glIsEnabled(GL_STENCIL_TEST) != GL_FALSE || glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
+    if (ktGLIsEnabled(GL_STENCIL_TEST) || ktGLIsEnabled(GL_DEPTH_TEST)) {
         return false;
     }
     GLboolean channels[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, channels);
+    ktGLGetColorMask(channels);
     return channels[0] != GL_FALSE && channels[1] != GL_FALSE && channels[2] != GL_FALSE && channels[3] != GL_FALSE;
 }
 
@@ -168,9 +169,9 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
 void KTOffscreenDrawing::begin()
 {
     screenDamage().beginOffscreen();
-    scissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    scissor = ktGLIsEnabled(GL_SCISSOR_TEST);
     if (scissor) {
-        glGetIntegerv(GL_SCISSOR_BOX, box);
+        ktGLGetScissorBox(box);
         glDisable(GL_SCISSOR_TEST);
     }
 }
@@ -198,8 +199,8 @@ void KTClippedDrawing::begin(const KTScreenBox& box)
         cut = KTScreenBox{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
                           std::min(box.y1, clip.y1)};
     }
-    scissorBefore = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    scissorBefore = ktGLIsEnabled(GL_SCISSOR_TEST);
+    ktGLGetScissorBox(scissorBox);
     damage.setClip(&cut);
     KTScreenBox scissor = cut;
     if (const KTScreenBox* frame = damage.getFrameBox()) {
@@ -239,7 +240,7 @@ bool ktNoteChangingViewport()
 void ktNoteCover(const float corners[8])
 {
     KTScreenDamage& damage = screenDamage();
-    if (!damage.isNoting() || damage.isMeasuring() || glIsEnabled(GL_BLEND) != GL_FALSE ||
+    if (!damage.isNoting() || damage.isMeasuring() || ktGLIsEnabled(GL_BLEND) ||
         !ktDrawsReplaceWhatTheyFill()) {
         return;
     }
@@ -353,6 +354,8 @@ extern "C" {
 void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
 void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 void __real_glClear(GLbitfield mask);
+void __real_glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
 
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
@@ -376,6 +379,17 @@ void __wrap_glClear(GLbitfield mask)
 {
     checkNotListing("glClear");
     inFrameRects(0, true, [&] { __real_glClear(mask); });
+}
+
+// A blit to the window is a copy that no scissor of the frame's rectangles cuts: its caller cuts
+// it (KTPictureBlit). It is not counted among the draw calls.
+void __wrap_glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
+{
+    if (kite::ktGLBoundFramebuffer(GL_DRAW_FRAMEBUFFER) == 0) {
+        checkNotListing("glBlitFramebuffer");
+    }
+    __real_glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }
 
 } // extern "C"

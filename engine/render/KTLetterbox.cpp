@@ -142,8 +142,8 @@ void KTLetterbox::drawBands(const KTRect& viewport, const KTSize& frame)
     }
     KTSpriteRun::flush();
     GLint savedViewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, savedViewport);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    ktGLGetViewport(savedViewport);
+    const bool scissor = ktGLIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glViewport(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height));

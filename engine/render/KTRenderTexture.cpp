@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,12 +33,19 @@ struct ClearValues {
     int stencil;
 };
 
-ClearValues currentClearValues()
+// The clear values of the buffers in `flags` (the others left at zero).
+ClearValues currentClearValues(uint32_t flags)
 {
     ClearValues values{};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, &values.color.r);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &values.depth);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &values.stencil);
+    if (flags & GL_COLOR_BUFFER_BIT) {
+        ktGLGetClearColor(&values.color.r);
+    }
+    if (flags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &values.depth);
+    }
+    if (flags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &values.stencil);
+    }
     return values;
 }
 
@@ -202,7 +210,7 @@ void KTRenderTexture::begin()
                                  1.0f / heightRatio, -1.0f, 1.0f);
     kmGLMultMatrix(&orthoMatrix);
 
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    oldFBO = static_cast<int32_t>(ktGLBoundFramebuffer(GL_FRAMEBUFFER));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     offscreen.begin();
 
@@ -227,7 +235,7 @@ void KTRenderTexture::end()
 
 void KTRenderTexture::clearWith(uint32_t flags, const ktColor4F& color, float depthValue, int stencilValue)
 {
-    ClearValues saved = currentClearValues();
+    ClearValues saved = currentClearValues(flags);
     setClearValues(flags, ClearValues{color, depthValue, stencilValue});
     KTSpriteRun::flush();
     glClear(flags);
@@ -316,6 +324,24 @@ void KTRenderTexture::draw()
         }
     }
     end();
+}
+
+bool KTRenderTexture::readPixels(std::vector<uint32_t>& into)
+{
+    if (texture == nullptr) {
+        return false;
+    }
+    KTSpriteRun::flush();
+    const KTSize& size = texture->getContentSizeInPixels();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    into.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    const GLuint reading = ktGLBoundFramebuffer(GL_READ_FRAMEBUFFER);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reading);
+    return glGetError() == GL_NO_ERROR;
 }
 
 KTImage* KTRenderTexture::newKTImage(bool flipImage)

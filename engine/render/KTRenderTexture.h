@@ -2,6 +2,7 @@
 #define KITE_RENDER_KTRENDERTEXTURE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/KTNode.h"
 #include "engine/base/KTTypes.h"
@@ -44,6 +45,9 @@ public:
 
     // The texture's pixels as a new image the caller owns; with `flipImage` the top row first.
     KTImage* newKTImage(bool flipImage = true);
+    // The texture's pixels (RGBA, rows from the bottom) into `into`, leaving the texture as it
+    // was (its version too); false when GL could not read them.
+    bool readPixels(std::vector<uint32_t>& into);
     // PNG when the path holds ".png", JPEG otherwise; the alpha channel is kept.
     bool saveToFile(const char* path);
     // Saves under the writable folder; the file type follows the name, not `format`.

@@ -3,6 +3,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTDrawNotes.h"
+#include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"

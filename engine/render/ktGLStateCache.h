@@ -58,6 +58,26 @@ void ktSetProjectionMatrixDirty();
 // The constant colour of GL_CONSTANT_* blend factors.
 void ktGLBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 
+// The state the engine draws with, known without asking GL: every program links glEnable,
+// glDisable, glScissor, glViewport, glColorMask, glClearColor, glBindFramebuffer and
+// glDeleteFramebuffers through the cache (see CMakeLists.txt), which remembers what they set. A
+// value not set since the cache was last invalidated is asked of GL once. A query waits for a GL
+// driver that works on a thread of its own, so the frame loop reads these instead.
+// Blending, the scissor, stencil and depth tests; another capability is asked of GL.
+bool ktGLIsEnabled(GLenum capability);
+void ktGLGetScissorBox(GLint box[4]);
+void ktGLGetViewport(GLint viewport[4]);
+void ktGLGetColorMask(GLboolean mask[4]);
+void ktGLGetClearColor(GLfloat colour[4]);
+// The framebuffer bound for drawing (GL_FRAMEBUFFER or GL_DRAW_FRAMEBUFFER) or reading
+// (GL_READ_FRAMEBUFFER).
+GLuint ktGLBoundFramebuffer(GLenum target);
+// Whether the framebuffer bound for drawing is multisampled (the window's is asked of GL once).
+bool ktGLDrawFramebufferIsMultisampled();
+// State queries that reached GL (glIsEnabled, glGetBooleanv, glGetIntegerv and glGetFloatv), for
+// tests and measurements.
+unsigned long ktGLStateQueries();
+
 // Texture contents, for the screen's change tracking (KTScreenDamage): every upload to a texture
 // and every drawing into one gives its name a new version, as does deleting it (GL hands the name
 // out again). A draw's hash holds the versions of the textures it reads.

@@ -430,9 +430,9 @@ void KTDirector::drawChanges()
         return;
     }
     GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    ktGLGetViewport(viewport);
     GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    ktGLGetClearColor(clearColour);
     const KTSize surface = openGLView->getFrameSize();
     screenDamage.beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
                               clearColour);

@@ -92,7 +92,6 @@ BackdropCache::~BackdropCache()
     kite::ktReleaseAndNull(target);
     kite::ktReleaseAndNull(litTarget);
     kite::ktReleaseAndNull(mixProgram);
-    dropFlipped();
     for (kite::KTLayerColor* light : lights) {
         light->release();
     }
@@ -183,7 +182,7 @@ bool BackdropCache::prepareTarget()
     target->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
     targetPixels = pixels;
     dirty = true;
-    flippedStale = true;
+    stillBlit.drop();
     return true;
 }
 
@@ -213,7 +212,6 @@ void BackdropCache::drawLayers(kite::KTRenderTexture* into, kite::KTLayerColor* 
 void BackdropCache::redraw()
 {
     drawLayers(target, nullptr);
-    flippedStale = true;
     drawnChildren = layerCount();
     dirty = false;
     litDirty = true;
@@ -392,17 +390,9 @@ void BackdropCache::measureLitBox()
         return;
     }
     // Rows from the bottom, as the layers were drawn in the backdrop's space.
-    auto read = [wide, high](kite::KTRenderTexture* from, std::vector<uint32_t>& into) {
-        into.assign(static_cast<size_t>(wide) * static_cast<size_t>(high), 0u);
-        from->begin();
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, wide, high, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
-        from->end();
-        return glGetError() == GL_NO_ERROR;
-    };
     std::vector<uint32_t> still;
     std::vector<uint32_t> lit;
-    if (!read(target, still) || !read(litTarget, lit)) {
+    if (!target->readPixels(still) || !litTarget->readPixels(lit)) {
         qvutil::logError("BackdropCache: the pictures could not be read back; a light is blended over all of them");
         return;
     }
@@ -465,6 +455,12 @@ void BackdropCache::measureLitBox()
                           static_cast<float>(around.y1 - around.y0) * pointsY);
 }
 
+kite::KTRect BackdropCache::stillRect() const
+{
+    const kite::KTSize size = getContentSize();
+    return kite::KTRect(0.0f, size.height, size.width, -size.height);
+}
+
 void BackdropCache::drawStill()
 {
     // The still picture replaces what lies under it, so it is drawn with the plain texture
@@ -476,19 +472,26 @@ void BackdropCache::drawStill()
     int x = 0;
     int y = 0;
     const bool onPixels = texelsOnPixels(target, x, y);
-    if (onPixels && copiesByBlit && !blitsRefused && drawsOnScreen()) {
-        layParts(texture, x, y, nullptr, false);
-        if (blitParts(x, y)) {
+    // Sampled as the quad samples it, for the copy the blits read as well.
+    sampleNearest(texture, onPixels, stillNearest);
+    kite::KTScreenBox filled;
+    if (copiesByBlit && drawsOnScreen() && stillBlit.place(target, stillRect(), filled)) {
+        layParts(filled, x, y, nullptr, false);
+        if (blitParts()) {
             ++kite::g_uNumberOfDraws;
             return;
         }
     }
-    sampleNearest(texture, onPixels, stillNearest);
     if (!(onPixels && drawStillInFrameRects(texture, x, y))) {
-        const kite::KTSize size = getContentSize();
-        texture->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
+        texture->drawInRect(stillRect());
     }
     ++kite::g_uNumberOfDraws;
+}
+
+kite::KTScreenBox BackdropCache::texelBox(kite::KTTexture2D* texture, int x, int y)
+{
+    const kite::KTSize pixels = texture->getContentSizeInPixels();
+    return kite::KTScreenBox{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
 }
 
 namespace {
@@ -548,13 +551,11 @@ void main()
 
 } // namespace
 
-void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas,
-                             bool outside)
+void BackdropCache::layParts(const kite::KTScreenBox& picture, int x, int y,
+                             const std::vector<kite::KTScreenBox>* areas, bool outside)
 {
     kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
-    const kite::KTSize pixels = texture->getContentSizeInPixels();
     const kite::KTScreenBox* clip = damage.getClip();
-    const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
     partBoxes.clear();
     auto addPart = [&](const kite::KTScreenBox& part) {
         if (!part.isEmpty()) {
@@ -636,133 +637,13 @@ bool BackdropCache::drawsOnScreen()
     return !damage.isNoting() && !damage.isMeasuring() && !damage.isOffscreen();
 }
 
-bool BackdropCache::blitParts(int x, int y)
+bool BackdropCache::blitParts()
 {
-    if (!copiesByBlit || !drawsOnScreen() || !prepareFlipped()) {
+    if (!stillBlit.copy(partBoxes)) {
         return false;
-    }
-    // GL blits into a multisampled framebuffer only from one of its own kind.
-    GLint sampleBuffers = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    if (sampleBuffers > 0) {
-        return false;
-    }
-    // A blit obeys the scissor test, and a software renderer copies rows as they are only
-    // without one: the scissor cuts the parts here instead.
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    kite::KTScreenBox scissor;
-    if (scissored) {
-        GLint box[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        scissor = kite::KTScreenBox{box[0], box[1], box[0] + box[2], box[1] + box[3]};
-        glDisable(GL_SCISSOR_TEST);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, flippedFramebuffer);
-    for (const kite::KTScreenBox& laid : partBoxes) {
-        const kite::KTScreenBox part = scissored ? laid.cutTo(scissor) : laid;
-        if (part.isEmpty()) {
-            continue;
-        }
-        // The copy's rows count from the picture's top: the blit turns them over.
-        glBlitFramebuffer(part.x0 - x, flippedHeight - (part.y0 - y), part.x1 - x, flippedHeight - (part.y1 - y),
-                          part.x0, part.y0, part.x1, part.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-    if (scissored) {
-        glEnable(GL_SCISSOR_TEST);
     }
     ++blitFrames;
     return true;
-}
-
-bool BackdropCache::prepareFlipped()
-{
-    if (blitsRefused || target == nullptr) {
-        return false;
-    }
-    const kite::KTSize pixels = target->getSprite()->getTexture()->getContentSizeInPixels();
-    const int wide = static_cast<int>(pixels.width);
-    const int high = static_cast<int>(pixels.height);
-    if (flippedFramebuffer != 0 && (wide != flippedWidth || high != flippedHeight)) {
-        dropFlipped();
-    }
-    if (flippedFramebuffer != 0 && !flippedStale) {
-        return true;
-    }
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    kite::KTConfiguration* configuration = kite::KTConfiguration::sharedConfiguration();
-    if (flippedFramebuffer == 0) {
-        if (!configuration->supportsFramebufferBlit() || wide <= 0 || high <= 0) {
-            blitsRefused = true;
-            return false;
-        }
-        // In the window's byte order where the driver offers it, so that the blit is a copy of
-        // rows rather than a conversion.
-        std::vector<GLenum> formats{GL_RGBA};
-        if (configuration->checkForGLExtension("GL_EXT_texture_format_BGRA8888")) {
-            formats.insert(formats.begin(), GL_BGRA_EXT);
-        }
-        for (GLenum format : formats) {
-            glGenTextures(1, &flippedTexture);
-            kite::ktGLBindTexture2D(flippedTexture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), wide, high, 0, format, GL_UNSIGNED_BYTE, nullptr);
-            glGenFramebuffers(1, &flippedFramebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, flippedFramebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flippedTexture, 0);
-            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-            if (complete) {
-                break;
-            }
-            dropFlipped();
-        }
-        // A format refused leaves its error behind.
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        if (flippedFramebuffer == 0) {
-            qvutil::logError("BackdropCache: no framebuffer for the still picture's copy; it is drawn as a quad");
-            blitsRefused = true;
-            return false;
-        }
-        flippedWidth = wide;
-        flippedHeight = high;
-        flippedStale = true;
-    }
-    if (flippedStale) {
-        const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-        if (scissored) {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->getFramebufferName());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flippedFramebuffer);
-        glBlitFramebuffer(0, 0, wide, high, 0, high, wide, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-        if (scissored) {
-            glEnable(GL_SCISSOR_TEST);
-        }
-        flippedStale = false;
-    }
-    return true;
-}
-
-void BackdropCache::dropFlipped()
-{
-    if (flippedFramebuffer != 0) {
-        glDeleteFramebuffers(1, &flippedFramebuffer);
-        flippedFramebuffer = 0;
-    }
-    if (flippedTexture != 0) {
-        kite::ktGLDeleteTexture(flippedTexture);
-        flippedTexture = 0;
-    }
-    flippedStale = true;
 }
 
 bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y)
@@ -778,7 +659,7 @@ bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int
     // A frame drawn by its changed rectangles: the picture's part in each, cut to the clip, as
     // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
     // scissor.
-    layParts(texture, x, y, nullptr, false);
+    layParts(texelBox(texture, x, y), x, y, nullptr, false);
     drawParts(program, texture, x, y);
     return true;
 }
@@ -834,11 +715,13 @@ bool BackdropCache::drawStillLit(int opacity)
     // blend over the lit cells.
     kite::KTSpriteRun::flush();
     kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
-    layParts(still, x, y, &litRects, true);
-    if (!blitParts(x, y)) {
+    kite::KTScreenBox filled;
+    const bool placed = copiesByBlit && stillBlit.place(target, stillRect(), filled);
+    layParts(texelBox(still, x, y), x, y, &litRects, true);
+    if (!(placed && blitParts())) {
         drawParts(plain, still, x, y);
     }
-    layParts(still, x, y, &litRects, false);
+    layParts(texelBox(still, x, y), x, y, &litRects, false);
     if (!partBoxes.empty()) {
         // The lit picture on the second unit while the mix draws; the first stays the active one.
         kite::ktGLBindTexture2DN(1, lit->getName());

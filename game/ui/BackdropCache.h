@@ -6,6 +6,7 @@
 
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScreenDamage.h"
+#include "engine/render/KTPictureBlit.h"
 
 namespace kite {
 class KTLayerColor;
@@ -36,12 +37,10 @@ namespace ashvale {
 // texels lie on the window's pixels, the frame fills each pixel once instead: the still picture
 // outside those cells, the two pictures mixed by the lights' opacity inside them.
 //
-// Where the texels lie on the window's pixels and GL blits between framebuffers, the still
-// picture reaches the screen by blits of the parts the frame draws rather than by a textured quad.
-// A software renderer copies the rows of a blit as they are (no shading) only between pictures
-// of one byte order whose rows run the same way, and it keeps a window's rows from the top, a
-// texture's from the bottom: the blits read a copy of the picture made upside down (in the
-// window's byte order where GL offers it) each time the picture is drawn, and turn it over.
+// Where GL blits between framebuffers, the still picture reaches the screen by blits of the parts
+// the frame draws from a copy of what its quad shows (kite::KTPictureBlit) rather than by the
+// quad, once the picture and its place have held for a frame, at any scale of its texels to the
+// window's pixels.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -58,6 +57,8 @@ public:
     // default; off, it is drawn as a quad), for tests and measurements.
     unsigned int getBlitFrames() const { return blitFrames; }
     void setCopiesByBlit(bool value) { copiesByBlit = value; }
+    // The lights' combined opacity, 0..255.
+    int lightOpacity() const;
     // The box around where a light changes the picture, in the backdrop's points (empty when
     // nowhere), as last found when the lit picture was drawn.
     const kite::KTRect& getLitBox() const { return litBox; }
@@ -76,8 +77,7 @@ private:
     void dropDepartedLights();
     bool isLight(const kite::KTNode* node) const;
     unsigned int layerCount() const;
-    // The lights' combined opacity, 0..255.
-    int lightOpacity() const;
+
     void showLit(int opacity);
     // Finds litRects and litBox by comparing the two pictures' pixels.
     void measureLitBox();
@@ -96,23 +96,25 @@ private:
     // the frame's changed rectangles, cut to the clip, in one draw call; false when the frame is
     // not drawn by rectangles.
     bool drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y);
-    // Lays the boxes of window pixels of the picture's parts (first texel at window pixel (`x`,
-    // `y`)) that the frame draws (its changed rectangles, or all of it), cut to the clip; with
-    // `areas` (rectangles of texels) only their parts inside them, or outside them with `outside`.
-    void layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas, bool outside);
+    // Lays the boxes of window pixels of `picture`'s parts (a box of window pixels) that the
+    // frame draws (its changed rectangles, or all of it), cut to the clip; with `areas`
+    // (rectangles of texels, the first at window pixel (`x`, `y`)) only their parts inside them,
+    // or outside them with `outside`.
+    void layParts(const kite::KTScreenBox& picture, int x, int y, const std::vector<kite::KTScreenBox>* areas,
+                  bool outside);
+    // The box of window pixels of `texture`'s texels, the first at window pixel (`x`, `y`).
+    static kite::KTScreenBox texelBox(kite::KTTexture2D* texture, int x, int y);
     // Draws the parts laid as two triangles each with `program`, `texture` (its first texel at
     // window pixel (`x`, `y`)) on the first unit.
     void drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture, int x, int y);
     // Whether draws now reach the screen: not a frame being listed or measured, nor a drawing
     // into a texture.
     static bool drawsOnScreen();
-    // Copies the still picture's parts laid (its first texel at window pixel (`x`, `y`)) to the
-    // screen with framebuffer blits, cut to the scissor; false (nothing copied) when GL has no
-    // blits or the upside-down copy cannot be made.
-    bool blitParts(int x, int y);
-    // Makes the still picture's upside-down copy the blits read, again after the picture changed.
-    bool prepareFlipped();
-    void dropFlipped();
+    // The still picture's quad in the backdrop's points (upside down, as a framebuffer's rows are).
+    kite::KTRect stillRect() const;
+    // Copies the still picture's parts laid to the screen by blits when its copy is placed, cut to
+    // the scissor; false (nothing copied) otherwise.
+    bool blitParts();
     // The still picture and, over the cells a light changes, the lit one mixed with it by the
     // light's opacity, each pixel filled once; false when the pictures' texels do not lie on the
     // window's pixels or the frame is being listed (the copy and the blend are then drawn
@@ -141,15 +143,8 @@ private:
     int mixAmount = -1;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
-    // The still picture upside down, in the window's byte order where GL has it (a texture and
-    // the framebuffer it is drawn through), and its size; stale after the picture was redrawn.
-    unsigned int flippedTexture = 0;
-    unsigned int flippedFramebuffer = 0;
-    int flippedWidth = 0;
-    int flippedHeight = 0;
-    bool flippedStale = true;
-    // Set once blits or the copy turn out not to be there.
-    bool blitsRefused = false;
+    // The still picture's copy that blits read.
+    kite::KTPictureBlit stillBlit;
     bool copiesByBlit = true;
     unsigned int blitFrames = 0;
     bool dirty = true;

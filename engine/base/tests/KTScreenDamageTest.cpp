@@ -19,6 +19,8 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTDrawNode.h"
+#include "engine/render/KTDrawNotes.h"
+#include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteRun.h"
@@ -354,6 +356,79 @@ TEST(ScreenDamageTest, RaggedBandsOfChangeAreDrawnCloseToTheirOwnArea)
         EXPECT_TRUE(covers(merged, band.x0, band.y0) && covers(merged, band.x1 - 1, band.y1 - 1));
     }
     EXPECT_LT(static_cast<double>(mergedArea), 1.2 * static_cast<double>(bandArea));
+}
+
+// Quads of `side` window pixels (a flat colour, no texture) in a row from (x, y), `gap` apart.
+std::vector<ktV3F_C4B_T2F_Quad> quadRow(float x, float y, float side, float gap, int count)
+{
+    std::vector<ktV3F_C4B_T2F_Quad> quads(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float left = x + static_cast<float>(i) * (side + gap);
+        ktV3F_C4B_T2F_Quad& quad = quads[static_cast<size_t>(i)];
+        quad.bl.vertices = {left, y, 0.0f};
+        quad.br.vertices = {left + side, y, 0.0f};
+        quad.tl.vertices = {left, y + side, 0.0f};
+        quad.tr.vertices = {left + side, y + side, 0.0f};
+    }
+    return quads;
+}
+
+// Two changed sprites a short way apart: their boxes are joined where the still draws that reach
+// both would each be made once more in a second box at a cost above the pixels the box around
+// both adds, filled by the draws covering them; else they stay apart.
+TEST(ScreenDamageTest, BoxesAreJoinedWhereTheirSharedDrawsCostMoreThanThePixelsBetween)
+{
+    struct Case {
+        const char* what;
+        // Still draws of many quads, each reaching both sprites.
+        int sharedDraws;
+        // Still draws over the whole window (their pixels between the sprites are filled too).
+        int layers;
+        size_t boxes;
+    };
+    const std::vector<Case> cases = {
+        {"draws of many quads across both", 16, 1, 1},
+        {"nothing but the window's layer across both", 0, 1, 2},
+        {"draws across both, under many layers", 16, 40, 2},
+    };
+    kmMat4 identity;
+    kmMat4Identity(&identity);
+    kmMat4 projection;
+    kmMat4OrthographicProjection(&projection, 0.0f, 960.0f, 0.0f, 640.0f, -1.0f, 1.0f);
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const std::vector<ktV3F_C4B_T2F_Quad> layer = quadRow(0.0f, 0.0f, 960.0f, 0.0f, 1);
+    // 160 quads of 2 pixels along a row from the first sprite to the second.
+    const std::vector<ktV3F_C4B_T2F_Quad> across = quadRow(100.0f, 300.0f, 2.0f, 0.5f, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTScreenDamage damage;
+        std::vector<Box> boxes;
+        for (float shift : {0.0f, 3.0f}) {
+            damage.beginListing(viewport, 960, 640, clear);
+            for (int i = 0; i < c.layers; ++i) {
+                damage.noteQuads(0x1000 + static_cast<uint64_t>(i), layer.data(), 1, sizeof(ktV3F_C4B_T2F_Quad),
+                                 sizeof(ktV3F_C4B_T2F), identity, projection);
+            }
+            for (int i = 0; i < c.sharedDraws; ++i) {
+                damage.noteQuads(0x2000 + static_cast<uint64_t>(i), across.data(), across.size(),
+                                 sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+            }
+            // The two sprites that move: 24 pixels wide, 240 apart.
+            const std::vector<ktV3F_C4B_T2F_Quad> sprites = quadRow(100.0f + shift, 296.0f, 24.0f, 240.0f, 2);
+            for (const ktV3F_C4B_T2F_Quad& sprite : sprites) {
+                damage.noteQuads(0x3000, &sprite, 1, sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity,
+                                 projection);
+            }
+            damage.endListing(true, boxes);
+            damage.commit();
+        }
+        ASSERT_EQ(c.boxes, boxes.size());
+        for (const Box& box : boxes) {
+            EXPECT_LT(box.area(), 960 * 640 / 4);
+        }
+        EXPECT_TRUE(covers(boxes, 110, 310) && covers(boxes, 380, 310));
+    }
 }
 
 // A view whose back buffer keeps its pixels over a swap (the offscreen surface presents nothing).
@@ -1003,6 +1078,77 @@ TEST_F(ScreenDamageDrawingTest, AChangeUnderAStillOpaquePlateLeavesThePixelsTheP
                 << "frame " << i;
         }
     }
+}
+
+// Draws its children only inside a box of window pixels that it moves by itself.
+class ClippedBox : public KTNode {
+public:
+    static ClippedBox* create()
+    {
+        auto* node = new ClippedBox();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+    void visit() override
+    {
+        KTClippedDrawing clip;
+        clip.begin(KTScreenBox{300 + step % 30, 200, 420 + step % 30, 300});
+        KTNode::visit();
+        clip.end();
+    }
+
+    void update(float dt) override { step += dt > 0.0f ? 1 : 0; }
+
+    int step = 0;
+};
+
+// Frames drawn by their changes, with sprites in runs, clips of both kinds, an opaque picture and
+// a texture drawn into each frame, ask GL nothing: the state they read is what the engine set.
+TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesAskGLNoState)
+{
+    KTScene* scene = groundScene();
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(40.0f, 60.0f));
+    walker->runAction(KTRepeatForever::create(KTSequence::createWithTwoActions(
+        KTMoveBy::create(0.5f, KTPoint(37.0f, 11.0f)), KTMoveBy::create(0.5f, KTPoint(-37.0f, -11.0f)))));
+    scene->addChild(walker, 1);
+    scene->addChild(PictureNode::create(plateTexture(), KTRect(300.0f, 40.0f, 80.0f, 60.0f)), 2);
+    MovingClip* clip = MovingClip::create();
+    KTSprite* inClip = KTSprite::createWithTexture(patternTexture(3));
+    inClip->setPosition(KTPoint(90.0f, 60.0f));
+    inClip->setScale(3.0f);
+    clip->addChild(inClip);
+    scene->addChild(clip, 3);
+    ClippedBox* box = ClippedBox::create();
+    KTSprite* boxed = KTSprite::createWithTexture(patternTexture(2));
+    boxed->setPosition(KTPoint(180.0f, 130.0f));
+    boxed->setScale(2.0f);
+    box->addChild(boxed);
+    scene->addChild(box, 4);
+    KTRenderTexture* drawnInto = KTRenderTexture::create(64, 64);
+    drawnInto->setPosition(KTPoint(400.0f, 250.0f));
+    KTSprite* onTexture = KTSprite::createWithTexture(patternTexture(4));
+    onTexture->setPosition(KTPoint(32.0f, 32.0f));
+    onTexture->runAction(KTRepeatForever::create(KTRotateBy::create(1.0f, 360.0f)));
+    drawnInto->addChild(onTexture);
+    drawnInto->setAutoDraw(true);
+    drawnInto->setClearFlags(GL_COLOR_BUFFER_BIT);
+    scene->addChild(drawnInto, 5);
+    director->runWithScene(scene);
+    director->getScheduler()->scheduleUpdateForTarget(clip, 0, false);
+    director->getScheduler()->scheduleUpdateForTarget(box, 0, false);
+    frame();
+    frame();
+
+    const unsigned int partialBefore = director->getPartialFrames();
+    const unsigned long queriesBefore = ktGLStateQueries();
+    for (int i = 0; i < 12; ++i) {
+        frame();
+    }
+    EXPECT_EQ(queriesBefore, ktGLStateQueries());
+    EXPECT_EQ(12u, director->getPartialFrames() - partialBefore) << "each frame is drawn by its changes";
 }
 
 // After a few frames that changed all over, a scene in motion has its next frames drawn whole

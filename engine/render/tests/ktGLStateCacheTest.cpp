@@ -2,7 +2,11 @@
 
 #include "engine/render/testing/KTGLTestFixture.h"
 
+#include <GLES3/gl3.h>
+
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace kite {
 namespace {
@@ -153,6 +157,117 @@ TEST_F(ktGLStateCacheTest, VertexAttribArraysFollowTheFlags)
 
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_None);
     EXPECT_FALSE(attribEnabled(kKTVertexAttrib_Color));
+}
+
+// What the program set with GL's own calls is answered without a query, as GL itself answers
+// it; after the cache forgets, a value is asked of GL once and known again.
+TEST_F(ktGLStateCacheTest, TheStateSetIsAnsweredWithoutAskingGL)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Each step sets some state through GL; the cache's answers then match GL's.
+    const std::vector<std::function<void()>> steps = {
+        [] {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(3, 4, 50, 60);
+            glDisable(GL_BLEND);
+        },
+        [] {
+            glEnable(GL_BLEND);
+            glEnable(GL_STENCIL_TEST);
+            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+            glClearColor(0.25f, 0.5f, 2.0f, -1.0f);
+        },
+        [framebuffer] {
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_STENCIL_TEST);
+            glEnable(GL_DEPTH_TEST);
+            glViewport(7, 8, 90, 100);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        },
+        [framebuffer] {
+            glDisable(GL_DEPTH_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            // A bound framebuffer deleted leaves the window's bound.
+            glDeleteFramebuffers(1, &framebuffer);
+        },
+    };
+    struct Answers {
+        bool enabled[4];
+        GLint scissor[4];
+        GLint viewport[4];
+        GLboolean mask[4];
+        GLfloat clear[4];
+        GLint draw;
+        GLint read;
+    };
+    const GLenum capabilities[4] = {GL_BLEND, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_DEPTH_TEST};
+    auto cached = [&] {
+        Answers answers{};
+        for (int i = 0; i < 4; ++i) {
+            answers.enabled[i] = ktGLIsEnabled(capabilities[i]);
+        }
+        ktGLGetScissorBox(answers.scissor);
+        ktGLGetViewport(answers.viewport);
+        ktGLGetColorMask(answers.mask);
+        ktGLGetClearColor(answers.clear);
+        answers.draw = static_cast<GLint>(ktGLBoundFramebuffer(GL_DRAW_FRAMEBUFFER));
+        answers.read = static_cast<GLint>(ktGLBoundFramebuffer(GL_READ_FRAMEBUFFER));
+        return answers;
+    };
+    auto asked = [&] {
+        Answers answers{};
+        for (int i = 0; i < 4; ++i) {
+            answers.enabled[i] = glIsEnabled(capabilities[i]) != GL_FALSE;
+        }
+        glGetIntegerv(GL_SCISSOR_BOX, answers.scissor);
+        glGetIntegerv(GL_VIEWPORT, answers.viewport);
+        glGetBooleanv(GL_COLOR_WRITEMASK, answers.mask);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, answers.clear);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &answers.draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &answers.read);
+        return answers;
+    };
+    auto expectSame = [](const Answers& a, const Answers& b, size_t step) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(a.enabled[i], b.enabled[i]) << "step " << step << " capability " << i;
+            EXPECT_EQ(a.scissor[i], b.scissor[i]) << "step " << step;
+            EXPECT_EQ(a.viewport[i], b.viewport[i]) << "step " << step;
+            EXPECT_EQ(a.mask[i], b.mask[i]) << "step " << step;
+            EXPECT_EQ(a.clear[i], b.clear[i]) << "step " << step;
+        }
+        EXPECT_EQ(a.draw, b.draw) << "step " << step;
+        EXPECT_EQ(a.read, b.read) << "step " << step;
+    };
+    // Known from the start: every value is asked once.
+    cached();
+    for (size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        const unsigned long before = ktGLStateQueries();
+        const Answers fromCache = cached();
+        EXPECT_EQ(before, ktGLStateQueries()) << "step " << step << " asked GL";
+        expectSame(fromCache, asked(), step);
+    }
+
+    ktGLInvalidateStateCache();
+    unsigned long before = ktGLStateQueries();
+    const Answers fresh = cached();
+    EXPECT_GT(ktGLStateQueries(), before) << "a cache that forgot asks";
+    before = ktGLStateQueries();
+    cached();
+    EXPECT_EQ(before, ktGLStateQueries()) << "and then knows";
+    expectSame(fresh, asked(), steps.size());
+    glDeleteTextures(1, &texture);
 }
 
 }  // namespace

@@ -282,13 +282,21 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing 
 // and the tiles of kChangeTile x kChangeTile pixels that hold one.
 constexpr int kChangeTile = 32;
 constexpr int kChangeFrames = 24;
+// Where light frames are picked out, enough frames to hold a flash or two.
+constexpr int kLitChangeFrames = 240;
 
 struct ChangedArea {
     double pixels = 0.0;
     double tilePixels = 0.0;
+    // Of the frames `lit` picked (see measureChanges): how many, the pixels they changed and
+    // those they presented, summed.
+    int litFrames = 0;
+    double litPixels = 0.0;
+    double litPresented = 0.0;
 };
 
-ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
+ChangedArea measureChanges(tour::TourDriver* app, int width, int height, const std::function<bool()>& lit = {},
+                           int frames = kChangeFrames)
 {
     ChangedArea area;
     if (width <= 0 || height <= 0) {
@@ -301,8 +309,11 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
     const int columns = (width + kChangeTile - 1) / kChangeTile;
     const int rows = (height + kChangeTile - 1) / kChangeTile;
     std::vector<unsigned char> tiles(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    for (int frame = 0; frame < kChangeFrames; ++frame) {
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    for (int frame = 0; frame < frames; ++frame) {
+        const unsigned long long drawnBefore = director->getDrawnPixels();
         app->step();
+        const bool litFrame = lit && lit();
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
         std::fill(tiles.begin(), tiles.end(), 0);
         long changed = 0;
@@ -327,21 +338,27 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
         }
         area.pixels += static_cast<double>(changed);
         area.tilePixels += static_cast<double>(tilePixels);
+        if (litFrame) {
+            ++area.litFrames;
+            area.litPixels += static_cast<double>(changed);
+            area.litPresented += static_cast<double>(director->getDrawnPixels() - drawnBefore);
+        }
         before.swap(after);
     }
-    area.pixels /= kChangeFrames;
-    area.tilePixels /= kChangeFrames;
+    area.pixels /= frames;
+    area.tilePixels /= frames;
     return area;
 }
 
 // Rest frames of the screen on show, drawn as the game draws them (only what changed), with the
-// figures that say what they cost beside what they show: "cpu_ms", "draws" (the nodes' draws)
-// and "gl_draws" (GL draw calls) a frame,
+// figures that say what they cost beside what they show: "cpu_ms", "draws" (the nodes' draws),
+// "gl_draws" (GL draw calls) and "gl_queries" (GL state queries) a frame,
 // "presented_share" the share of the window the frame drew (and sent), "changed_share" the share
 // whose pixels came out different from the frame before and "changed_tiles_share" the share of
 // the tiles of 32 x 32 pixels holding such a pixel, then the floor drawn alone as the other
 // benchmarks draw it ("floor_cpu_ms", "floor_ratio").
-void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::function<void()>& afterFrame = {})
+void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::function<void()>& afterFrame = {},
+                    const std::function<bool()>& lit = {})
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     const bool changesOnly = director->drawsChangesOnly();
@@ -353,12 +370,15 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     const unsigned long long pixelsBefore = director->getDrawnPixels();
     unsigned long draws = 0;
     unsigned long calls = 0;
+    unsigned long queries = 0;
     for (auto _ : state) {
         const unsigned long drawsBefore = kite::g_uNumberOfDraws;
         const unsigned long callsBefore = kite::ktGLDrawCalls();
+        const unsigned long queriesBefore = kite::ktGLStateQueries();
         frames.frame(app);
         draws += kite::g_uNumberOfDraws - drawsBefore;
         calls += kite::ktGLDrawCalls() - callsBefore;
+        queries += kite::ktGLStateQueries() - queriesBefore;
         if (afterFrame) {
             afterFrame();
         }
@@ -366,6 +386,9 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     // GL draw calls made, a draw made in several rectangles of a frame counting each (0 where
     // the draws are not counted).
     state.counters["gl_draws"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    // GL state queries (glIsEnabled, glGet*) that reached GL.
+    state.counters["gl_queries"] =
+        benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kAvgIterations);
     const kite::KTSize surface = director->getOpenGLView()->getFrameSize();
     const double window = static_cast<double>(surface.width) * static_cast<double>(surface.height);
     frames.reportCpu(state);
@@ -373,9 +396,18 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::f
     state.counters["presented_share"] = benchmark::Counter(
         static_cast<double>(director->getDrawnPixels() - pixelsBefore) / window, benchmark::Counter::kAvgIterations);
     const ChangedArea changed =
-        measureChanges(app, static_cast<int>(surface.width), static_cast<int>(surface.height));
+        measureChanges(app, static_cast<int>(surface.width), static_cast<int>(surface.height), lit,
+                       lit ? kLitChangeFrames : kChangeFrames);
     state.counters["changed_share"] = changed.pixels / window;
     state.counters["changed_tiles_share"] = changed.tilePixels / window;
+    if (lit) {
+        // The frames a light changed, among those read back: their share, and the shares of the
+        // window they changed and presented.
+        state.counters["lit_frames"] = static_cast<double>(changed.litFrames) / kLitChangeFrames;
+        state.counters["lit_changed_share"] = changed.litFrames > 0 ? changed.litPixels / changed.litFrames / window : 0.0;
+        state.counters["lit_presented_share"] =
+            changed.litFrames > 0 ? changed.litPresented / changed.litFrames / window : 0.0;
+    }
     frames.reportFloor(state);
     director->setDrawsChangesOnly(changesOnly);
 }
@@ -467,7 +499,17 @@ void BM_MainMenuRestFrame(benchmark::State& state)
     }
     const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
     show(app, onMenu ? nullptr : MainMenu::create(false, true));
-    drawRestFrames(state, app);
+    auto* menu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    BackdropCache* backdrop = menu != nullptr ? menu->getBackdrop() : nullptr;
+    // A light frame: one whose flash over the sky differs from the frame before.
+    int litBefore = 0;
+    auto lit = [backdrop, &litBefore] {
+        const int now = backdrop != nullptr ? backdrop->lightOpacity() : 0;
+        const bool changed = now != litBefore;
+        litBefore = now;
+        return changed;
+    };
+    drawRestFrames(state, app, {}, lit);
 }
 BENCHMARK(BM_MainMenuRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "game/scenes/tests/LoadingScenesFixture.h"
 
+#include "engine/render/ktGLStateCache.h"
 #include "game/match/GameEndHandler.h"
 
 namespace ashvale {
@@ -36,6 +37,35 @@ TEST_F(LoadingScenesTest, TheMatchStartsOnlyWhenThePlayButtonIsPressed)
     EXPECT_FALSE(loading->isButtonActive());
     seconds(1.2f);
     EXPECT_EQ(director->getRunningScene(), match);
+}
+
+// A match waiting on its player, drawn as the game draws it (only what changed), asks GL almost
+// nothing a frame: the state the engine draws with is known to it.
+TEST_F(LoadingScenesTest, AMatchAtRestAsksGLAlmostNothing)
+{
+    kite::test::KeepingView keeping(&log);
+    director->setOpenGLView(&keeping);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    seconds(1.2f);
+    ASSERT_EQ(director->getRunningScene(), match);
+    director->setDrawsChangesOnly(true);
+    seconds(4.0f);
+    const unsigned int partialBefore = director->getPartialFrames();
+    const unsigned int unchangedBefore = director->getUnchangedFrames();
+    for (int i = 0; i < 60; ++i) {
+        const unsigned long before = kite::ktGLStateQueries();
+        frame();
+        EXPECT_LT(kite::ktGLStateQueries() - before, 10u) << "GL state queries in frame " << i;
+    }
+    EXPECT_GT(director->getPartialFrames() + director->getUnchangedFrames(), partialBefore + unchangedBefore)
+        << "the frames were drawn by their changes";
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
 }
 
 TEST_F(LoadingScenesTest, EscapePressesThePlayButton)

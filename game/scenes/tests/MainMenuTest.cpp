@@ -18,6 +18,7 @@
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Platform.h"
@@ -228,7 +229,7 @@ TEST_F(MainMenuTest, FogClippedAboveTheForegroundLeavesThePictureAsItWas)
 
 // Left alone, the menu draws only what changed: every frame (drifting clouds, fog and smoke, the
 // tank's shots and the explosions lighting the sky behind the title and buttons) shows what the
-// same frame drawn whole shows.
+// same frame drawn whole shows, and asks GL almost nothing (the state it draws with is known).
 TEST_F(MainMenuTest, ItsRestFramesDrawnByTheirChangesShowTheFramesDrawnWhole)
 {
     // A window whose back buffer keeps its pixels, drawn by its changes.
@@ -243,7 +244,9 @@ TEST_F(MainMenuTest, ItsRestFramesDrawnByTheirChangesShowTheFramesDrawnWhole)
     int differingFrames = 0;
     // Eight seconds at the resting rate: shots at three and at five seconds, explosions between.
     for (int i = 0; i < 96; ++i) {
+        const unsigned long queriesBefore = kite::ktGLStateQueries();
         frame(1.0 / 12);
+        EXPECT_LT(kite::ktGLStateQueries() - queriesBefore, 10u) << "GL state queries in frame " << i;
         const std::vector<Pixel> drawnByChanges = readPixels(0, 0, 960, 640);
         director->invalidateScreen();
         frame(0.0);

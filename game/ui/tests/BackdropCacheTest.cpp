@@ -72,8 +72,8 @@ protected:
     }
 };
 
-// The texture shows what the layers drew, blended as they were, wherever its parent puts it; with
-// each texel on a window pixel it reaches the screen by blits.
+// The texture shows what the layers drew, blended as they were, wherever its parent puts it; once
+// it has held for a frame it reaches the screen by blits, its texels on the window's pixels or not.
 TEST_F(BackdropCacheTest, ShowsTheSamePictureAsItsLayersDrawnDirectly)
 {
     for (float scale : {1.0f, 2.0f}) {
@@ -100,7 +100,7 @@ TEST_F(BackdropCacheTest, ShowsTheSamePictureAsItsLayersDrawnDirectly)
             frame();
             expectPicture(direct, "from the texture");
             EXPECT_EQ(1u, cache->getRedrawCount()) << "still layers are drawn once";
-            EXPECT_EQ(scale > 1.0f ? 3u : 0u, cache->getBlitFrames()) << "scale " << scale << " shift " << shift;
+            EXPECT_EQ(2u, cache->getBlitFrames()) << "scale " << scale << " shift " << shift;
         }
     }
 }
@@ -476,6 +476,76 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
         EXPECT_EQ(0, differing) << "step " << step;
     }
     EXPECT_EQ(partialBefore + 12, director->getPartialFrames()) << "the frames drew only their changes";
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
+}
+
+// At each of the window shapes the game offers, with the picture's texels on the window's pixels
+// (960 x 640) or between them (1200 x 700, 1024 x 768), the still picture reaches the screen by
+// blits once it has held for a frame, and a frame drawn by its changed rectangles shows what the
+// picture drawn whole as its quad shows, pixel for pixel (the surface shows a window's first
+// 960 x 640 pixels).
+TEST_F(BackdropCacheTest, BlitsShowWhatTheQuadShowsAtEveryWindowShape)
+{
+    const struct {
+        int width;
+        int height;
+    } shapes[] = {{960, 640}, {1200, 700}, {1024, 768}};
+    director->setContentScaleFactor(2.0f);
+    kite::test::KeepingView keeping(&log);
+    for (const auto& shape : shapes) {
+        const std::string name = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        keeping.setFrameSize(static_cast<float>(shape.width), static_cast<float>(shape.height));
+        keeping.setDesignResolutionSize(kite::testing::kTestDesignWidth, kite::testing::kTestDesignHeight,
+                                        kite::kResolutionFixedHeight);
+        director->setOpenGLView(&keeping);
+        director->setProjection(kite::kKTDirectorProjection2D);
+        director->setDrawsChangesOnly(true);
+        scene->removeAllChildrenWithCleanup(true);
+        const kite::KTSize size = director->getWinSize();
+        BackdropCache* cache = BackdropCache::create(size);
+        scene->addChild(cache, 1);
+        cache->addChild(solid(test::kRedPixel, 0.0f, 0.0f, size.width, size.height), 0);
+        // Stripes a fraction of a point wide across both axes: a texel differs from the next.
+        for (int i = 0; i < 60; ++i) {
+            kite::KTLayerColor* across = solid(kBlue, 0.5f + 3.5f * static_cast<float>(i), 0.0f, 0.5f, size.height);
+            across->setOpacity(static_cast<GLubyte>(60 + 3 * i));
+            cache->addChild(across, 1);
+            kite::KTLayerColor* down = solid(test::kGreenPixel, 0.0f, 1.5f + 2.5f * static_cast<float>(i), size.width, 0.5f);
+            down->setOpacity(static_cast<GLubyte>(200 - 2 * i));
+            cache->addChild(down, 2);
+        }
+        kite::KTLayerColor* left = solid(kWhite, 20.0f, 30.0f, 24.0f, 18.0f);
+        kite::KTLayerColor* right = solid(kWhite, 380.0f, 240.0f, 30.0f, 22.0f);
+        scene->addChild(left, 5);
+        scene->addChild(right, 5);
+        frame();
+        frame();
+        const unsigned int partialBefore = director->getPartialFrames();
+        for (int step = 1; step <= 3; ++step) {
+            cache->setCopiesByBlit(true);
+            const unsigned int blitFrames = cache->getBlitFrames();
+            left->setPosition(kite::KTPoint(20.0f + 7.5f * static_cast<float>(step), 30.0f + 3.0f * static_cast<float>(step)));
+            right->setPosition(kite::KTPoint(380.0f - 5.5f * static_cast<float>(step), 240.0f - 4.5f * static_cast<float>(step)));
+            frame(0.0);
+            const std::vector<Pixel> byBlits = readPixels(0, 0, 960, 640);
+            EXPECT_EQ(blitFrames + 1, cache->getBlitFrames()) << name << " step " << step;
+            cache->setCopiesByBlit(false);
+            director->invalidateScreen();
+            frame(0.0);
+            const std::vector<Pixel> asQuad = readPixels(0, 0, 960, 640);
+            ASSERT_EQ(asQuad.size(), byBlits.size());
+            int differing = 0;
+            for (size_t i = 0; i < asQuad.size(); ++i) {
+                const Pixel& a = asQuad[i];
+                const Pixel& b = byBlits[i];
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
+            }
+            EXPECT_EQ(0, differing) << name << " step " << step;
+        }
+        EXPECT_EQ(partialBefore + 3, director->getPartialFrames()) << name << ": the blits' frames drew their changes";
+    }
+    scene->removeAllChildrenWithCleanup(true);
     director->setDrawsChangesOnly(false);
     director->setOpenGLView(view);
 }
