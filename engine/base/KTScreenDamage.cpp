@@ -68,129 +68,6 @@ KTScreenDamage::Box cornersBox(const float corners[8])
 
 } // namespace
 
-class KTScreenDamage::JoinCosts {
-public:
-    JoinCosts(const Listing& list, const Box& surface) : list(list), surface(surface)
-    {
-        columns = (surface.x1 - surface.x0 + kCell - 1) / kCell;
-        rows = (surface.y1 - surface.y0 + kCell - 1) / kCell;
-        // The pixels the draws fill in each cell: a small draw's own pixels there, a large one's
-        // whole cells (counted through the differences along both axes), its edges taken whole.
-        const auto stride = static_cast<size_t>(columns) + 1;
-        std::vector<long> depth((static_cast<size_t>(rows) + 1) * stride, 0);
-        std::vector<long> pixels(depth.size(), 0);
-        for (size_t i = 0; i < list.notes.size(); ++i) {
-            const Box box = intersect(list.notes[i].box, surface);
-            if (list.noteCalls[i] < 0 || box.isEmpty()) {
-                continue;
-            }
-            const int c0 = (box.x0 - surface.x0) / kCell;
-            const int c1 = (box.x1 - 1 - surface.x0) / kCell + 1;
-            const int r0 = (box.y0 - surface.y0) / kCell;
-            const int r1 = (box.y1 - 1 - surface.y0) / kCell + 1;
-            if ((c1 - c0) * (r1 - r0) <= kExactCells) {
-                for (int r = r0; r < r1; ++r) {
-                    for (int c = c0; c < c1; ++c) {
-                        pixels[static_cast<size_t>(r) * stride + static_cast<size_t>(c)] +=
-                            intersect(cellBox(c, r), box).area();
-                    }
-                }
-                continue;
-            }
-            const auto at = [stride](int r, int c) { return static_cast<size_t>(r) * stride + static_cast<size_t>(c); };
-            ++depth[at(r0, c0)];
-            --depth[at(r0, c1)];
-            --depth[at(r1, c0)];
-            ++depth[at(r1, c1)];
-        }
-        // Summed over the cells below and left of each corner.
-        sums.assign(depth.size(), 0);
-        std::vector<long> inRow(stride, 0);
-        for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
-            long running = 0;
-            for (size_t c = 0; c < static_cast<size_t>(columns); ++c) {
-                inRow[c] += depth[r * stride + c];
-                running += inRow[c];
-                const long filled = running * cellBox(static_cast<int>(c), static_cast<int>(r)).area() +
-                                    pixels[r * stride + c];
-                sums[(r + 1) * stride + c + 1] =
-                    sums[r * stride + c + 1] + sums[(r + 1) * stride + c] - sums[r * stride + c] + filled;
-            }
-        }
-        weights.reserve(list.callQuads.size());
-        for (const int32_t quads : list.callQuads) {
-            weights.push_back(kCallPixels + kQuadPixels * quads);
-        }
-        words = (weights.size() + 63) / 64;
-    }
-
-    // The pixels the draws covering `box` fill there, a pixel under n draws counting n times.
-    long fill(const Box& box) const
-    {
-        const Box inside = intersect(box, surface);
-        if (inside.isEmpty()) {
-            return 0;
-        }
-        const auto stride = static_cast<size_t>(columns) + 1;
-        const int c0 = (inside.x0 - surface.x0) / kCell;
-        const int c1 = (inside.x1 - 1 - surface.x0) / kCell + 1;
-        const int r0 = (inside.y0 - surface.y0) / kCell;
-        const int r1 = (inside.y1 - 1 - surface.y0) / kCell + 1;
-        auto at = [&](int r, int c) { return sums[static_cast<size_t>(r) * stride + static_cast<size_t>(c)]; };
-        const long cells = at(r1, c1) - at(r0, c1) - at(r1, c0) + at(r0, c0);
-        // The box's share of its cells' pixels, each cell taken as filled alike.
-        const Box around = intersect(Box{surface.x0 + c0 * kCell, surface.y0 + r0 * kCell, surface.x0 + c1 * kCell,
-                                         surface.y0 + r1 * kCell},
-                                     surface);
-        return static_cast<long>(static_cast<double>(cells) * static_cast<double>(inside.area()) /
-                                 static_cast<double>(around.area()));
-    }
-
-    // The draw calls that reach `box`, one bit each.
-    std::vector<uint64_t> callsOf(const Box& box) const
-    {
-        std::vector<uint64_t> bits(words, 0);
-        for (size_t i = 0; i < list.notes.size(); ++i) {
-            const int32_t call = list.noteCalls[i];
-            if (call >= 0 && !intersect(list.notes[i].box, box).isEmpty()) {
-                bits[static_cast<size_t>(call) / 64] |= 1ull << (static_cast<size_t>(call) % 64);
-            }
-        }
-        return bits;
-    }
-
-    // What the calls in both sets cost to make once more, in pixels.
-    long shared(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) const
-    {
-        long sum = 0;
-        for (size_t w = 0; w < words; ++w) {
-            for (uint64_t both = a[w] & b[w]; both != 0; both &= both - 1) {
-                sum += weights[w * 64 + static_cast<size_t>(__builtin_ctzll(both))];
-            }
-        }
-        return sum;
-    }
-
-private:
-    // A draw reaching at most this many cells is counted by its own pixels in each.
-    static constexpr int kExactCells = 64;
-
-    Box cellBox(int column, int row) const
-    {
-        return intersect(Box{surface.x0 + column * kCell, surface.y0 + row * kCell, surface.x0 + (column + 1) * kCell,
-                             surface.y0 + (row + 1) * kCell},
-                         surface);
-    }
-
-    const Listing& list;
-    Box surface;
-    int columns = 0;
-    int rows = 0;
-    std::vector<long> sums;
-    std::vector<long> weights;
-    size_t words = 0;
-};
-
 uint64_t KTScreenDamage::hashBytes(const void* data, size_t size, uint64_t seed)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -236,24 +113,12 @@ KTScreenDamage::Box KTScreenDamage::viewportBox() const
     return Box{viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]};
 }
 
-void KTScreenDamage::startCall(uint64_t run, size_t quads)
-{
-    const auto count = static_cast<int32_t>(std::min<size_t>(quads, INT32_MAX / 2));
-    if (run != 0 && run == callRun && !listed.callQuads.empty()) {
-        listed.callQuads.back() += count;
-    } else {
-        listed.callQuads.push_back(count);
-    }
-    callRun = run;
-}
-
 void KTScreenDamage::add(uint64_t hash, const Box& box)
 {
     const Box shownBox = intersect(box, intersect(viewportBox(), surface));
     // A draw that lands outside the surface shows nothing, whatever it changed.
     if (!shownBox.isEmpty()) {
         listed.notes.push_back({hash, shownBox, -1, -1});
-        listed.noteCalls.push_back(static_cast<int32_t>(listed.callQuads.size()) - 1);
     }
 }
 
@@ -276,15 +141,12 @@ void KTScreenDamage::addQuad(uint64_t hash, const Box& box, const float corners[
     }
     listed.notes.push_back({hash, shownBox, static_cast<int32_t>(listed.corners.size()), texelsAt,
                             covers && texelsAt >= 0 && (*footprint)->hasOpaque()});
-    listed.noteCalls.push_back(static_cast<int32_t>(listed.callQuads.size()) - 1);
     listed.corners.insert(listed.corners.end(), corners, corners + 8);
 }
 
 void KTScreenDamage::Listing::clear()
 {
     notes.clear();
-    noteCalls.clear();
-    callQuads.clear();
     corners.clear();
     texels.clear();
     texelFootprint.clear();
@@ -295,8 +157,6 @@ void KTScreenDamage::Listing::clear()
 void KTScreenDamage::Listing::swap(Listing& other)
 {
     notes.swap(other.notes);
-    noteCalls.swap(other.noteCalls);
-    callQuads.swap(other.callQuads);
     corners.swap(other.corners);
     texels.swap(other.texels);
     texelFootprint.swap(other.texelFootprint);
@@ -376,7 +236,6 @@ bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t coun
 void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_t count, int components,
                                   size_t stride, const kmMat4& modelView, const kmMat4& projection)
 {
-    startCall(0, std::max<size_t>(count / 4, 1));
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
     uint64_t hash = combine(content, hashBytes(mvp.mat, sizeof(mvp.mat)));
@@ -406,9 +265,8 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
 void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride,
                                size_t vertexStride, const kmMat4& modelView, const kmMat4& projection,
                                const std::shared_ptr<const KTTexelFootprint>& footprint, size_t texCoordOffset,
-                               bool opaqueCover, uint64_t run)
+                               bool opaqueCover)
 {
-    startCall(run, count);
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
     const uint64_t state = combine(content, hashBytes(mvp.mat, sizeof(mvp.mat)));
@@ -563,7 +421,6 @@ void KTScreenDamage::measureViewport()
 
 void KTScreenDamage::noteViewport(uint64_t content)
 {
-    startCall(0, 1);
     add(combine(content, 0x7669657770727421ull), clipped(viewportBox()));
 }
 
@@ -587,11 +444,8 @@ KTScreenDamage::Box KTScreenDamage::clipped(const Box& box) const
 void KTScreenDamage::noteBox(uint64_t content, const Box& box)
 {
     const Box shownBox = intersect(box, surface);
-    // State, not a draw: it belongs to no call, and ends a run.
-    callRun = 0;
     if (!shownBox.isEmpty()) {
         listed.notes.push_back({combine(content, hashBytes(&shownBox, sizeof(shownBox))), shownBox, -1, -1});
-        listed.noteCalls.push_back(-1);
     }
 }
 
@@ -606,8 +460,6 @@ void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, 
     }
     surface = whole;
     listed.notes.clear();
-    listed.noteCalls.clear();
-    listed.callQuads.clear();
     listed.corners.clear();
     listed.areas.clear();
     covers.clear();
@@ -617,10 +469,6 @@ void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, 
     // The clear colour is the first thing every pixel shows; the viewport places everything else.
     const uint64_t clear = hashBytes(clearColour, sizeof(float) * 4, 0x636c656172ull);
     listed.notes.push_back({hashBytes(viewport, sizeof(viewport), clear), surface, -1, -1});
-    // The clear: a call in each box the frame draws.
-    callRun = 0;
-    listed.callQuads.push_back(0);
-    listed.noteCalls.push_back(0);
 }
 
 bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
@@ -758,8 +606,7 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     Hidden hidden;
     const bool hides = pairsAgree && !covering.empty() && findHidden(covering, firstNewer, firstOlder, hidden);
     findAreas(changed);
-    JoinCosts costs(listed, surface);
-    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes, hides ? &hidden : nullptr, &costs);
+    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes, hides ? &hidden : nullptr);
     long area = 0;
     for (const Box& box : boxes) {
         area += box.area();
@@ -1143,7 +990,7 @@ bool KTScreenDamage::markFootprint(const Shape& shape, const Box& within, Mark&&
 }
 
 void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
-                                  std::vector<Box>& boxes, const Hidden* hidden, JoinCosts* costs)
+                                  std::vector<Box>& boxes, const Hidden* hidden)
 {
     boxes.clear();
     // The cells lie on a grid from `within`'s corner.
@@ -1313,79 +1160,45 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
             c = end;
         }
     }
-    // Join the pair that costs least to join (the pixels it adds less what it saves) while there
-    // are too many rectangles or joining saves. A joined pair may overlap a third rectangle: it
-    // is then joined with it too, so that no pixel is drawn twice. Without the frame's draws, a
-    // pair shares joinCost and a pixel is filled once.
-    const size_t count = rectangles.size();
-    std::vector<bool> alive(count, true);
-    std::vector<long> fills(count, 0);
-    std::vector<std::vector<uint64_t>> calls(count);
-    std::vector<long> shared(costs != nullptr ? count * count : 0, 0);
-    auto fillOf = [costs](const Box& box) { return costs != nullptr ? costs->fill(box) : box.area(); };
-    auto measure = [&](size_t a) {
-        fills[a] = fillOf(rectangles[a]);
-        if (costs == nullptr) {
-            return;
-        }
-        calls[a] = costs->callsOf(rectangles[a]);
-        for (size_t b = 0; b < count; ++b) {
-            if (b != a && alive[b] && !calls[b].empty()) {
-                shared[a * count + b] = shared[b * count + a] = costs->shared(calls[a], calls[b]);
-            }
-        }
-    };
-    for (size_t a = 0; a < count; ++a) {
-        measure(a);
-    }
-    size_t left = count;
-    while (left > 1) {
+    // Join the pair that adds the fewest pixels while there are too many rectangles or joining
+    // costs less than another rectangle. A joined pair may overlap a third rectangle: it is then
+    // joined with it too, so that no pixel is drawn twice.
+    while (rectangles.size() > 1) {
         size_t bestA = 0;
-        size_t bestB = 0;
-        long bestCost = 0;
-        bool found = false;
-        for (size_t a = 0; a < count; ++a) {
-            for (size_t b = a + 1; alive[a] && b < count; ++b) {
-                if (!alive[b]) {
-                    continue;
-                }
-                const long saved = costs != nullptr ? shared[a * count + b] : joinCost;
-                const long cost = fillOf(unite(rectangles[a], rectangles[b])) - fills[a] - fills[b] - saved;
-                if (!found || cost < bestCost) {
+        size_t bestB = 1;
+        long bestCost = -1;
+        for (size_t a = 0; a < rectangles.size(); ++a) {
+            for (size_t b = a + 1; b < rectangles.size(); ++b) {
+                const long cost =
+                    unite(rectangles[a], rectangles[b]).area() - rectangles[a].area() - rectangles[b].area();
+                if (bestCost < 0 || cost < bestCost) {
                     bestCost = cost;
                     bestA = a;
                     bestB = b;
-                    found = true;
                 }
             }
         }
-        if (static_cast<int>(left) <= maxBoxes && bestCost > 0) {
+        if (static_cast<int>(rectangles.size()) <= maxBoxes && bestCost > joinCost) {
             break;
         }
         rectangles[bestA] = unite(rectangles[bestA], rectangles[bestB]);
-        alive[bestB] = false;
-        --left;
+        rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(bestB));
         // What the joined box now overlaps joins it.
         for (bool grown = true; grown;) {
             grown = false;
-            for (size_t k = 0; k < count; ++k) {
-                if (k != bestA && alive[k] && !intersect(rectangles[k], rectangles[bestA]).isEmpty()) {
+            for (size_t k = 0; k < rectangles.size(); ++k) {
+                if (k != bestA && !intersect(rectangles[k], rectangles[bestA]).isEmpty()) {
                     rectangles[bestA] = unite(rectangles[bestA], rectangles[k]);
-                    alive[k] = false;
-                    --left;
+                    rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(k));
+                    if (k < bestA) {
+                        --bestA;
+                    }
                     grown = true;
+                    break;
                 }
             }
         }
-        measure(bestA);
     }
-    std::vector<Box> kept;
-    for (size_t k = 0; k < count; ++k) {
-        if (alive[k]) {
-            kept.push_back(rectangles[k]);
-        }
-    }
-    rectangles.swap(kept);
     boxes.swap(rectangles);
 }
 

@@ -63,14 +63,6 @@ public:
     // with 16 boxes about half of the pixels a rest frame filled again were joined in only to
     // keep the count, and those pixels cost more than the extra calls.
     static constexpr int kMaxBoxes = 32;
-    // Below that count two of a frame's boxes are joined where the draws they share, each made
-    // once more for a box of its own, cost more than the pixels the box around both adds, filled
-    // by as many draws as cover them. What a draw made once more costs, in blended textured
-    // pixels filled: BM_DrawRepeatAgainstFill (engine/bench/DrawCostBench.cpp) measured on Mesa's
-    // llvmpipe with the game's single rasterizer thread (8 cores, 2026) a call of one quad at
-    // 3.4 us, each further quad at 78 ns and a pixel at 8.3 ns.
-    static constexpr long kCallPixels = 400;
-    static constexpr long kQuadPixels = 9;
     // The grid the changed shapes are marked on, in window pixels.
     static constexpr int kCell = 16;
     // A frame whose boxes cover more than this share of the surface is drawn whole.
@@ -105,12 +97,10 @@ public:
     // the colours' full alpha make a fragment of an opaque texel replace the pixel under it), the
     // quads hide their opaque blocks' cells: while such a quad stays as it was, a change drawn
     // before it changes no pixel under them.
-    // The quads are drawn in one call; with `run` (not 0) in the call of the quads noted just
-    // before with the same run, as a run of sprites is.
     void noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride, size_t vertexStride,
                    const kmMat4& modelView, const kmMat4& projection,
                    const std::shared_ptr<const KTTexelFootprint>& footprint = nullptr, size_t texCoordOffset = 0,
-                   bool opaqueCover = false, uint64_t run = 0);
+                   bool opaqueCover = false);
     // Notes a draw that may cover the whole viewport, e.g. one whose vertices are not known here.
     void noteViewport(uint64_t content);
     // Notes that a draw replaces every pixel under the quad whose corners (x, y floats, two apart,
@@ -212,8 +202,8 @@ public:
     // for the view's copies to the window). Two rectangles are joined while joining adds no more
     // than `joinCost` pixels.
     static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
-    // What another box costs where the draws are not known (the view's copies, a still picture's
-    // holes), in pixels.
+    // Another rectangle costs about as much as filling this many pixels (a draw call's setup
+    // against the layers each joined pixel is filled with).
     static constexpr long kJoinCostPixels = 1024;
 
 private:
@@ -262,9 +252,6 @@ private:
     // A list of notes with the stores its quads' notes point into.
     struct Listing {
         std::vector<Note> notes;
-        // The draw call each note belongs to, and the quads of each call.
-        std::vector<int32_t> noteCalls;
-        std::vector<int32_t> callQuads;
         std::vector<float> corners;
         std::vector<float> texels;
         std::vector<int32_t> texelFootprint;
@@ -274,13 +261,6 @@ private:
         void swap(Listing& other);
     };
 
-    // What joining two of a frame's boxes costs and saves (see kCallPixels), from the draws of
-    // the frame listed; the boxes are numbered as the joining numbers them.
-    class JoinCosts;
-
-    // Starts the next note's draw call: a call of its own, or with `run` (not 0) the call of the
-    // notes before while they were noted with the same run.
-    void startCall(uint64_t run, size_t quads);
     void add(uint64_t hash, const Box& box);
     void addQuad(uint64_t hash, const Box& box, const float corners[8], const float* texels = nullptr,
                  const std::shared_ptr<const KTTexelFootprint>* footprint = nullptr, bool covers = false);
@@ -300,10 +280,8 @@ private:
     static bool markFootprint(const Shape& shape, const Box& within, Mark&& mark);
     // The rectangles that hold every cell the shapes reach, joined as mergeBoxes joins them.
     // With `hidden`, a shape leaves out the cells a draw after it in its list hides.
-    // With `costs`, two are joined while the draws they share cost more than the pixels joining
-    // adds, filled by the draws that cover them.
     static void gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
-                             std::vector<Box>& boxes, const Hidden* hidden = nullptr, JoinCosts* costs = nullptr);
+                             std::vector<Box>& boxes, const Hidden* hidden = nullptr);
     // The corners of a quad's four vertices in window pixels, in order around it; false when one
     // lies at or behind the eye.
     bool quadCorners(const kmMat4& mvp, const float* first, int components, size_t vertexStride,
@@ -338,8 +316,6 @@ private:
     uint64_t drawRects = ~0ull;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;
-    // The run of the call notes go into now (0 for none).
-    uint64_t callRun = 0;
 };
 
 } // namespace kite

@@ -226,14 +226,9 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
         // A scissor the listing does not know of would keep the quad from what it is taken to cover.
         covers = covers && ktDrawsReplaceWhatTheyFill() &&
                  (damage.getClip() != nullptr || !ktGLIsEnabled(GL_SCISSOR_TEST));
-        // Quads of one state in a row are drawn in one call, as the queue draws them.
-        const uint64_t runState[4] = {reinterpret_cast<uintptr_t>(texture), reinterpret_cast<uintptr_t>(program),
-                                      static_cast<uint64_t>(blendFunc.src) << 32 | blendFunc.dst,
-                                      KTScreenDamage::hashBytes(projection.mat, sizeof(projection.mat))};
         damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull), quads, count,
                          sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection, footprint,
-                         offsetof(ktV3F_C4B_T2F, texCoords), covers,
-                         KTScreenDamage::hashBytes(runState, sizeof(runState), 0x72756e73ull) | 1);
+                         offsetof(ktV3F_C4B_T2F, texCoords), covers);
         return true;
     }
     for (unsigned i = 0; i < count; ++i) {
