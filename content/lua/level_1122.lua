@@ -8,13 +8,16 @@ local function layout()
             holdRound = 8, roundLimit = 11, t34 = 19}
 end
 
--- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local T34S = 2
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2). The third wave's T-34
+-- joins the T-34s to destroy.
 local function waves()
     return {
         [2] = {squad = 5, x = 16, y = 11, units = {{type = 56, count = 2}}, text = "T_GER_1122_WAVE_1"},
         [4] = {squad = 6, x = 20, y = 2, units = {{type = 57, count = 1}, {type = 32, count = 1}},
                text = "T_GER_1122_WAVE_2"},
-        [6] = {squad = 7, x = 21, y = 6, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+        [6] = {squad = 7, x = 21, y = 6, units = {{type = 19, count = 1, objective = T34S}, {type = 56, count = 2}},
                text = "T_GER_1122_WAVE_3"},
     }
 end
@@ -36,7 +39,8 @@ function onGameStart()
     missionlib.roundText(map.holdRound)
     missionlib.holdArea(0, true, "T_MISSION_1122_HOLD", 0, map.depotX, map.depotY, 1, map.holdRound)
     missionlib.captureBase(1, false, "T_MISSION_1122_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
-    missionlib.destroyGroup(2, false, "T_MISSION_1122_T34", missionlib.findUnits(map.width, map.height, 1, map.t34))
+    missionlib.destroyGroup(T34S, false, "T_MISSION_1122_T34", missionlib.findUnits(map.width, map.height, 1, map.t34),
+                            waves())
     ScriptManager:setMissionXp(0, 250)
     ScriptManager:setMissionXp(1, 75)
     ScriptManager:setMissionXp(2, 75)

@@ -5,7 +5,7 @@ require "lua.missionlib"
 
 local function layout()
     return {width = 27, height = 15, startX = 2, startY = 12, depotX = 9, depotY = 7, hqX = 22, hqY = 8,
-            roundLimit = 15, hummel = 15, hummelRound = 10, heavy = {52, 24}}
+            roundLimit = 15, hummel = 15, hummelRound = 10, kv1 = 24}
 end
 
 -- The fortress guard around the headquarters, each unit on its own tile.
@@ -13,14 +13,17 @@ local function fortressGuard()
     return {{type = 17, dx = -1, dy = -1}, {type = 17, dx = -1, dy = 1}, {type = 24, dx = -2, dy = 0}}
 end
 
--- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local ARMOUR = 1
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2). The last reserve's KV-1
+-- is heavy armour too: the objective waits for it.
 local function waves()
     return {
         [3] = {squad = 5, x = 21, y = 1, units = {{type = 19, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1142_COUNTER_1"},
         [6] = {squad = 6, x = 21, y = 12, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1142_COUNTER_2"},
-        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 1}},
+        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1, objective = ARMOUR}, {type = 57, count = 1}},
                text = "T_GER_1142_COUNTER_3"},
     }
 end
@@ -35,16 +38,10 @@ end
 
 local GUARD_SQUAD = 3
 
--- The heavy armour: the army's T-34/85 and the fortress guard's KV-1.
+-- The heavy armour standing at the start: the fortress guard's KV-1 (the T-34/85s are medium tanks).
 local function heavyArmour()
     local map = layout()
-    local group = {}
-    for _, typeId in ipairs(map.heavy) do
-        for _, unitId in ipairs(missionlib.findUnits(map.width, map.height, 1, typeId)) do
-            group[#group + 1] = unitId
-        end
-    end
-    return group
+    return missionlib.findUnits(map.width, map.height, 1, map.kv1)
 end
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -58,7 +55,7 @@ function onGameStart()
         ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
-    missionlib.destroyGroup(1, false, "T_MISSION_1142_ARMOUR", heavyArmour())
+    missionlib.destroyGroup(ARMOUR, false, "T_MISSION_1142_ARMOUR", heavyArmour(), waves())
     local hummel = missionlib.findUnits(map.width, map.height, 0, map.hummel)[1] or -1
     ScriptManager:storeValue("hummel", hummel)
     missionlib.roundText(map.hummelRound)
@@ -101,7 +98,7 @@ function briefing()
 end
 
 function onObjectiveDone(id)
-    if id == 1 then
+    if id == ARMOUR then
         missionlib.subtitle("T_GER_1142_ARMOUR_DONE")
     end
 end

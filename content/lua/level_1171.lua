@@ -7,10 +7,10 @@ require "lua.missionlib"
 local function layout()
     return {width = 32, height = 17, startX = 4, startY = 4, depotX = 15, depotY = 9, hqX = 29, hqY = 7,
             counterX = 25, counterY = 13, holdRadius = 2, holdRound = 10, roundLimit = 14, howitzer = 6,
-            howitzersToLose = 2, kingTiger = 71}
+            howitzersToLose = 2, kingTiger = 71, heavyGun = 22}
 end
 
--- The Soviet heavy guns that shell the firing position.
+-- The Soviet battery that shells the firing position.
 local function counterBattery()
     return {{type = 22, dx = 0, dy = 0}, {type = 22, dx = 2, dy = 0}, {type = 17, dx = 1, dy = 1}}
 end
@@ -58,16 +58,14 @@ function onGameStart()
     ScriptManager:storeValue("howitzers", #guns)
     ScriptManager:storeValue("howitzersLost", 0)
     missionlib.objective(GUNS, true, "T_MISSION_1171_GUNS")
-    local battery = {}
     for _, gun in ipairs(counterBattery()) do
-        local unit = ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
-                                             missionlib.DEFEND)
-        if unit ~= nil and gun.type == 22 then
-            battery[#battery + 1] = unit:getId()
-        end
+        ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
+                                missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.counterX + 1, map.counterY, 2)
-    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", battery)
+    -- Every Soviet heavy gun: the battery's and the army's own.
+    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER",
+                            missionlib.findUnits(map.width, map.height, 1, map.heavyGun))
     local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(3, false, "T_MISSION_1171_DEPOT", 0, depotId)

@@ -13,6 +13,20 @@ local function layout()
             grenadiers = 2, panther = 50, yak9 = 26}
 end
 
+local TIGERS = 2
+
+-- The German counter-attacks on the border post, by round; the second one's Tiger joins the Tigers
+-- to destroy.
+local function waves()
+    local map = layout()
+    return {
+        [map.firstWave] = {squad = map.firstSquad, x = map.firstX, y = map.firstY,
+                           units = {{type = map.grenadiers}, {type = map.panther}}, text = "T_SOV_1242_ROUND_3"},
+        [map.secondWave] = {squad = map.secondSquad, x = map.secondX, y = map.secondY,
+                            units = {{type = map.tiger, objective = TIGERS}}, text = "T_SOV_1242_ROUND_6"},
+    }
+end
+
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -23,7 +37,8 @@ function onGameStart()
     ScriptManager:setMissionXp(0, 250)
     missionlib.holdArea(1, true, "T_MISSION_1242_HOLD", 0, map.postX, map.postY, 1, map.holdRound)
     ScriptManager:setMissionXp(1, 200)
-    missionlib.destroyGroup(2, false, "T_MISSION_1242_TIGERS", missionlib.findUnits(map.width, map.height, 1, map.tiger))
+    missionlib.destroyGroup(TIGERS, false, "T_MISSION_1242_TIGERS",
+                            missionlib.findUnits(map.width, map.height, 1, map.tiger), waves())
     ScriptManager:setMissionXp(2, 100)
     ScriptManager:setMedalReward(400)
     -- The airfield's fighters come only once the post is ours.
@@ -45,14 +60,8 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         missionlib.subtitle("T_SOV_1242_ROUND_1")
-    elseif round == map.firstWave and missionlib.once("wave1") then
-        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.firstSquad, x = map.firstX, y = map.firstY,
-                                           units = {{type = map.grenadiers}, {type = map.panther}},
-                                           text = "T_SOV_1242_ROUND_3"}, map.postX, map.postY)
-    elseif round == map.secondWave and missionlib.once("wave2") then
-        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.secondSquad, x = map.secondX, y = map.secondY,
-                                           units = {{type = map.tiger}}, text = "T_SOV_1242_ROUND_6"},
-                            map.postX, map.postY)
+    elseif waves()[round] ~= nil and missionlib.once("wave" .. round) then
+        missionlib.sendWave(1, missionlib.ATTACK, waves()[round], map.postX, map.postY)
     elseif round == map.lastRound then
         missionlib.subtitle("T_SOV_1242_ROUND_10")
     end

@@ -13,12 +13,15 @@ local function hqGuard()
     return {{type = 13, dx = -1, dy = -1}, {type = 54, dx = -1, dy = 1}, {type = 60, dx = -2, dy = 0}}
 end
 
--- The German squads the script sends: ids clear of the army's own squad (2).
+local PANTHERS = 1
+
+-- The German squads the script sends: ids clear of the army's own squad (2). The second one's
+-- Panther joins the Panthers to destroy.
 local function waves()
     return {
         [2] = {squad = 5, x = 9, y = 14, units = {{type = 2, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1252_COUNTER_1"},
-        [5] = {squad = 6, x = 16, y = 2, units = {{type = 50, count = 1}, {type = 55, count = 2}},
+        [5] = {squad = 6, x = 16, y = 2, units = {{type = 50, count = 1, objective = PANTHERS}, {type = 55, count = 2}},
                text = "T_SOV_1252_COUNTER_2"},
         [9] = {squad = 7, x = 10, y = 14, units = {{type = 4, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1252_COUNTER_3"},
@@ -46,8 +49,8 @@ function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
     missionlib.captureBase(0, true, "T_MISSION_1252_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
-    missionlib.destroyGroup(1, false, "T_MISSION_1252_PANTHERS",
-                            missionlib.findUnits(map.width, map.height, 1, map.panther))
+    missionlib.destroyGroup(PANTHERS, false, "T_MISSION_1252_PANTHERS",
+                            missionlib.findUnits(map.width, map.height, 1, map.panther), waves())
     missionlib.captureBase(2, false, "T_MISSION_1252_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 125)
@@ -99,7 +102,7 @@ function briefing()
 end
 
 function onObjectiveDone(id)
-    if id == 1 then
+    if id == PANTHERS then
         missionlib.subtitle("T_SOV_1252_PANTHERS_DONE")
     elseif id == 2 then
         ScriptManager:gainGold(0, 300)

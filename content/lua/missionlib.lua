@@ -21,9 +21,14 @@
 --       Accomplished when the player's turn of that round starts with one of its units within
 --       radius of (x, y) and no unit of another side there; failed when the area is empty of its
 --       units or taken by others then. Progress: the rounds still to hold.
---   missionlib.destroyGroup(id, primary, textKey, unitIds)
---       Accomplished when every unit of the list (a Lua array of unit ids) is destroyed.
---       Progress: the units destroyed.
+--   missionlib.destroyGroup(id, primary, textKey, unitIds, waves)
+--       Accomplished when every unit of the list (a Lua array of unit ids) is destroyed, and with
+--       the level's waves (as for wavesAndStory) every unit a wave group names the objective in
+--       (objective = id) has come and been destroyed too: the objective counts what it names,
+--       waves included. Progress: the units destroyed.
+--   missionlib.joinGroup(id, unitIds, expected)
+--       Adds units that came since (a wave's) to the group to destroy; expected is how many of
+--       the units still to come they stand for (those that found no tile count as come).
 --   missionlib.captureBase(id, primary, textKey, player, baseId)
 --       Accomplished when a unit of the player captures the base; failed when the base is
 --       destroyed first.
@@ -80,6 +85,7 @@
 --       Spawns wave = {squad = s, x = x, y = y, units = {{type = t, count = n}, ...}, text = key}
 --       for the player: each group on tile (x, y) in squad s with the AI state (count 1 when left
 --       out). Sends the squad to (targetX, targetY) when given, then shows the wave's subtitle.
+--       A group with objective = id joins that group to destroy (joinGroup).
 --   missionlib.wavesAndStory(round, waves, story, player, state, targetX, targetY)
 --       The round events of a turn start: waves (round -> wave as above) go out once each, on the
 --       first turn of their round (flag "wave<round>"); on any other turn a round of story shows
@@ -410,24 +416,65 @@ end
 
 -- Destroy a group ---------------------------------------------------------------------------
 
-function missionlib.destroyGroup(id, primary, textKey, unitIds)
-    open(id, primary, textKey, DESTROY)
-    put("count", id, #unitIds)
+-- How many units the level's waves still bring for the objective.
+local function unitsToCome(id, waves)
+    local coming = 0
+    for round, wave in pairs(waves or {}) do
+        if ScriptManager:getValue("wave" .. round) ~= 1 then
+            for _, group in ipairs(wave.units) do
+                if group.objective == id then
+                    coming = coming + (group.count or 1)
+                end
+            end
+        end
+    end
+    return coming
+end
+
+local function checkGroupDone(id)
+    local coming = get("coming", id)
+    if get("destroyed", id) >= get("count", id) and coming <= 0 then
+        missionlib.accomplish(id)
+    end
+end
+
+-- Adds the units of the list to the group, each with its trigger; answers how many were gone.
+local function addToGroup(id, unitIds)
+    local count = get("count", id)
     local destroyed = 0
-    for index, unitId in ipairs(unitIds) do
+    for _, unitId in ipairs(unitIds) do
         checkUnitId(unitId)
-        put("unit" .. index, id, unitId)
+        count = count + 1
+        put("unit" .. count, id, unitId)
         if Unit:getUnitById(unitId) == nil then
             destroyed = destroyed + 1
         else
             ScriptManager:addOnUnitDestroyedTrigger(-1, -1, unitId, "missionlib_onUnitDestroyed", "ml", false)
         end
     end
+    put("count", id, count)
+    return destroyed
+end
+
+function missionlib.destroyGroup(id, primary, textKey, unitIds, waves)
+    open(id, primary, textKey, DESTROY)
+    put("count", id, 0)
+    put("coming", id, unitsToCome(id, waves))
+    local destroyed = addToGroup(id, unitIds)
     put("destroyed", id, destroyed)
     ScriptManager:setMissionProgress(id, destroyed)
-    if destroyed == #unitIds then
-        missionlib.accomplish(id)
+    checkGroupDone(id)
+end
+
+function missionlib.joinGroup(id, unitIds, expected)
+    if not missionlib.isOpen(id) or get("kind", id) ~= DESTROY then
+        return
     end
+    put("coming", id, math.max(0, get("coming", id) - (expected or #unitIds)))
+    local destroyed = get("destroyed", id) + addToGroup(id, unitIds)
+    put("destroyed", id, destroyed)
+    ScriptManager:setMissionProgress(id, destroyed)
+    checkGroupDone(id)
 end
 
 local function onGroupUnitDestroyed(id, unitId)
@@ -436,9 +483,7 @@ local function onGroupUnitDestroyed(id, unitId)
             local destroyed = get("destroyed", id) + 1
             put("destroyed", id, destroyed)
             ScriptManager:setMissionProgress(id, destroyed)
-            if destroyed >= get("count", id) then
-                missionlib.accomplish(id)
-            end
+            checkGroupDone(id)
         end
     end
 end
@@ -655,7 +700,19 @@ end
 
 function missionlib.sendWave(player, state, wave, targetX, targetY)
     for _, group in ipairs(wave.units) do
-        ScriptManager:spawnUnits(player, group.type, wave.x, wave.y, wave.squad, state, group.count or 1)
+        if group.objective ~= nil then
+            -- One at a time, as spawnUnits places them, for the objective needs their ids.
+            local ids = {}
+            for _ = 1, group.count or 1 do
+                local unit = ScriptManager:spawnUnit(player, group.type, wave.x, wave.y, wave.squad, state)
+                if unit ~= nil then
+                    ids[#ids + 1] = unit:getId()
+                end
+            end
+            missionlib.joinGroup(group.objective, ids, group.count or 1)
+        else
+            ScriptManager:spawnUnits(player, group.type, wave.x, wave.y, wave.squad, state, group.count or 1)
+        end
     end
     if targetX ~= nil then
         ScriptManager:setTargetTile(player, wave.squad, targetX, targetY)

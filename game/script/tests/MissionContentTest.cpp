@@ -241,7 +241,7 @@ TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
 // every tile a reach or hold objective names, as a careful player would.
 const char* const kStandInMatch = R"(
 mock = {values = {}, missions = {}, triggers = {}, units = {}, nextId = 1, round = 0, ended = false, errors = {},
-        shown = {}}
+        shown = {}, placed = {}}
 function KTLuaLog(text) mock.errors[#mock.errors + 1] = text end
 local unitMethods = {}
 function unitMethods:getId() return self.id end
@@ -265,6 +265,7 @@ local function place(player, template, x, y)
                     py < mock.height and unitAt(px, py) == nil then
                     local unit = setmetatable({id = mock.nextId, player = player, template = template, x = px, y = py}, unitMeta)
                     mock.units[unit.id] = unit
+                    mock.placed[#mock.placed + 1] = {id = unit.id, player = player, template = template, round = mock.round}
                     mock.nextId = mock.nextId + 1
                     return unit
                 end
@@ -287,7 +288,12 @@ local manager = {}
 function manager:getValue(key) local v = mock.values[key] if v == nil then return -1 end return v end
 function manager:storeValue(key, value) mock.values[key] = value end
 function manager:createMission(id, primary, key) mock.missions[id] = {primary = primary, status = 0} end
-function manager:setMissionStatus(id, status) if mock.missions[id] then mock.missions[id].status = status end end
+function manager:setMissionStatus(id, status)
+    if mock.missions[id] then
+        mock.missions[id].status = status
+        if status == 3 then mock.missions[id].doneRound = mock.round end
+    end
+end
 function manager:getMissionStatus(id) return mock.missions[id] and mock.missions[id].status or -1 end
 function manager:getCurrentRound() return mock.round end
 function manager:endGame() mock.ended = true end
@@ -680,14 +686,24 @@ local groupOfObjective = {}
 local spawned = {}
 mock.onTurnStart = function() spawned = {} end
 local destroyGroup = missionlib.destroyGroup
-missionlib.destroyGroup = function(id, primary, textKey, unitIds)
+missionlib.destroyGroup = function(id, primary, textKey, unitIds, ...)
     local found = {}
     for _, unitId in ipairs(unitIds) do
         if mock.units[unitId] ~= nil then found[#found + 1] = mock.units[unitId].template end
     end
     groupOfObjective[id] = found
     textGroups[textKey] = found
-    return destroyGroup(id, primary, textKey, unitIds)
+    return destroyGroup(id, primary, textKey, unitIds, ...)
+end
+local joinGroup = missionlib.joinGroup
+missionlib.joinGroup = function(id, unitIds, ...)
+    for _, unitId in ipairs(unitIds) do
+        if groupOfObjective[id] ~= nil and mock.units[unitId] ~= nil then
+            local group = groupOfObjective[id]
+            group[#group + 1] = mock.units[unitId].template
+        end
+    end
+    return joinGroup(id, unitIds, ...)
 end
 local spawnUnits = ScriptManager.spawnUnits
 ScriptManager.spawnUnits = function(self, player, template, x, y, squad, state, count)
@@ -857,6 +873,112 @@ TEST(MissionContentTest, TextsAboutAGroupCountItsUnits)
     }
     EXPECT_TRUE(problems.empty()) << all;
     EXPECT_GT(texts, 60);
+}
+
+// Notes the units of each group to destroy, those it starts with and those that join it later.
+const char* const kDestroyGroupRecorder = R"(
+groups = {}
+local destroyGroup = missionlib.destroyGroup
+missionlib.destroyGroup = function(id, primary, textKey, unitIds, ...)
+    local ids = {}
+    for index, unitId in ipairs(unitIds) do ids[index] = unitId end
+    groups[id] = ids
+    return destroyGroup(id, primary, textKey, unitIds, ...)
+end
+local joinGroup = missionlib.joinGroup
+missionlib.joinGroup = function(id, unitIds, ...)
+    if groups[id] ~= nil then
+        for _, unitId in ipairs(unitIds) do groups[id][#groups[id] + 1] = unitId end
+    end
+    return joinGroup(id, unitIds, ...)
+end
+-- Each objective's problems: a unit of a kind the group names that is not in it, or the objective
+-- met before such a unit came.
+function groupProblems()
+    local problems = {}
+    for id, ids in pairs(groups) do
+        local kinds, members, owner = {}, {}, nil
+        for _, unitId in ipairs(ids) do members[unitId] = true end
+        for _, unit in ipairs(mock.placed) do
+            if members[unit.id] then
+                kinds[unit.template] = true
+                owner = unit.player
+            end
+        end
+        local mission = mock.missions[id]
+        for _, unit in ipairs(mock.placed) do
+            if unit.player == owner and kinds[unit.template] and not members[unit.id] then
+                problems[#problems + 1] = "objective " .. id .. " leaves out unit type " .. unit.template ..
+                                              " of round " .. (unit.round + 1)
+            end
+            if members[unit.id] and mission ~= nil and mission.doneRound ~= nil and mission.doneRound < unit.round then
+                problems[#problems + 1] = "objective " .. id .. " met in round " .. (mission.doneRound + 1) ..
+                                              " before its unit of round " .. (unit.round + 1) .. " came"
+            end
+        end
+    end
+    return table.concat(problems, "; ")
+end
+-- The types of an objective's group, sorted, and the round it was met in (0 when it was not).
+function groupOf(id)
+    local types = {}
+    local members = {}
+    for _, unitId in ipairs(groups[id] or {}) do members[unitId] = true end
+    for _, unit in ipairs(mock.placed) do
+        if members[unit.id] then types[#types + 1] = unit.template end
+    end
+    table.sort(types)
+    local mission = mock.missions[id]
+    return table.concat(types, " "), (mission and mission.doneRound or -1) + 1
+end
+)";
+
+// An objective that names a kind of unit counts every unit of that kind the enemy has, those a
+// wave brings included: it is not met while such a wave is still to come, nor until the wave's
+// units are destroyed. Every level is played acting (every enemy destroyed in each of the
+// person's turns); the missions whose waves bring a unit of the named kind are checked by name.
+TEST(MissionContentTest, ObjectivesThatNameAKindCountTheWavesOfThatKind)
+{
+    struct Named {
+        const char* level;
+        int objective;
+        const char* types;
+        int metInRound;
+    };
+    // 1142's heavy armour is its KV-1s (24), the last reserve's too, not the T-34/85s; 1171's heavy
+    // guns (22) are the army's one and the battery's two.
+    const Named named[] = {
+        {"1122", 2, "19 19", 7}, {"1142", 1, "24 24", 10}, {"1171", 2, "22 22 22", 1},
+        {"1242", 2, "4 4 4", 6}, {"1252", 1, "50 50 50", 6},
+    };
+    for (const std::string& levelId : campaignLevels()) {
+        SCOPED_TRACE("level " + levelId);
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
+        ASSERT_EQ(luaL_dostring(state.L, kDestroyGroupRecorder), 0) << lua_tostring(state.L, -1);
+        const std::string play = "mock.load(" + levelTable(levelId) + ")\nsimulate(true)\n"
+                                 "errors = table.concat(mock.errors, '\\n')\nproblems = groupProblems()";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "problems");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_pop(state.L, 2);
+        for (const Named& n : named) {
+            if (levelId != n.level) {
+                continue;
+            }
+            SCOPED_TRACE("objective " + std::to_string(n.objective));
+            const std::string query = "types, met = groupOf(" + std::to_string(n.objective) + ")";
+            ASSERT_EQ(luaL_dostring(state.L, query.c_str()), 0) << lua_tostring(state.L, -1);
+            lua_getglobal(state.L, "types");
+            EXPECT_STREQ(lua_tostring(state.L, -1), n.types);
+            lua_getglobal(state.L, "met");
+            EXPECT_EQ(lua_tonumber(state.L, -1), n.metInRound);
+            lua_pop(state.L, 2);
+        }
+    }
 }
 
 // The level selection and the mission log tell levels apart by their names, in every language.
