@@ -364,6 +364,8 @@ local function act()
     for id, unit in pairs(mock.units) do
         if unit.player == 1 and not targets[id] then destroy(unit) end
     end
+    -- Playing for the fight alone, the side takes no base and stands on no tile.
+    if mock.fightOnly then return end
     for _, t in ipairs(live("captured")) do
         local base = mock.units[t.args[3]]
         if base ~= nil and base.player ~= 0 then
@@ -892,21 +894,23 @@ missionlib.joinGroup = function(id, unitIds, ...)
     end
     return joinGroup(id, unitIds, ...)
 end
--- Each objective's problems: a unit of a kind the group names that is not in it, or the objective
--- met before such a unit came.
+-- Each objective's problems: a unit of the kind a group of one kind names that is not in it, or
+-- the objective met before such a unit came. A group of several kinds is named by its place ("the
+-- battery south of the river").
 function groupProblems()
     local problems = {}
     for id, ids in pairs(groups) do
-        local kinds, members, owner = {}, {}, nil
+        local kinds, members, owner, count = {}, {}, nil, 0
         for _, unitId in ipairs(ids) do members[unitId] = true end
         for _, unit in ipairs(mock.placed) do
             if members[unit.id] then
+                if not kinds[unit.template] then count = count + 1 end
                 kinds[unit.template] = true
                 owner = unit.player
             end
         end
         local mission = mock.missions[id]
-        for _, unit in ipairs(mock.placed) do
+        for _, unit in ipairs(count == 1 and mock.placed or {}) do
             if unit.player == owner and kinds[unit.template] and not members[unit.id] then
                 problems[#problems + 1] = "objective " .. id .. " leaves out unit type " .. unit.template ..
                                               " of round " .. (unit.round + 1)
@@ -935,8 +939,9 @@ end
 
 // An objective that names a kind of unit counts every unit of that kind the enemy has, those a
 // wave brings included: it is not met while such a wave is still to come, nor until the wave's
-// units are destroyed. Every level is played acting (every enemy destroyed in each of the
-// person's turns); the missions whose waves bring a unit of the named kind are checked by name.
+// units are destroyed. Every level is played for the fight alone (every enemy destroyed in each
+// of the person's turns, no base taken, so that the mission runs until its waves have come); the
+// missions whose waves bring a unit of the named kind are checked by name.
 TEST(MissionContentTest, ObjectivesThatNameAKindCountTheWavesOfThatKind)
 {
     struct Named {
@@ -957,7 +962,7 @@ TEST(MissionContentTest, ObjectivesThatNameAKindCountTheWavesOfThatKind)
         ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
         ASSERT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
         ASSERT_EQ(luaL_dostring(state.L, kDestroyGroupRecorder), 0) << lua_tostring(state.L, -1);
-        const std::string play = "mock.load(" + levelTable(levelId) + ")\nsimulate(true)\n"
+        const std::string play = "mock.load(" + levelTable(levelId) + ")\nmock.fightOnly = true\nsimulate(true)\n"
                                  "errors = table.concat(mock.errors, '\\n')\nproblems = groupProblems()";
         ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
         lua_getglobal(state.L, "errors");
