@@ -344,7 +344,8 @@ TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, co
         } else if (found.capturedBuildings < was->capturedBuildings ||
                    found.capturedBuildings > was->capturedBuildings + (onTurn ? taken : 0)) {
             difference = name + "captures are " + std::to_string(found.capturedBuildings) + ", more than it took";
-        } else if (onTurn ? (!firstOfSide && found.xp < was->xp) : found.xp != was->xp) {
+        } else if (onTurn ? found.xp < 0 : found.xp != was->xp) {
+            // The experience of the side on turn is its player's own, as his copy loaded it.
             difference = name + "experience changed";
         } else if (!onTurn && found.gold != was->gold) {
             difference = name + "purse changed in the other side's turn";

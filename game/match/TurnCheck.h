@@ -26,8 +26,8 @@ namespace ashvale {
 // as the agreed state has it, but for what is the player's own: his purse, which he may fill in
 // the store between two turns (by OnlineStakes::kPurseGrowthBetweenTurns at most, and on his first
 // turn by anything), so that the replay prices the turn's orders against that most and the
-// claimed purse may be no more than it less what they cost; his experience, which only grows;
-// the statistics a turn adds to (kills, captures), within what it destroyed and took; and where
+// claimed purse may be no more than it less what they cost; his experience, which his copy
+// loads from his profile; the statistics a turn adds to (kills, captures), within what it destroyed and took; and where
 // each player last looked at the map.
 class TurnCheck {
 public:

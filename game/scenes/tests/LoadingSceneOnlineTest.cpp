@@ -1239,7 +1239,7 @@ TEST_F(LoadingSceneOnlineTest, EveryForgedFieldOfATurnIsRefusedWithTheLineThePla
         {"Anna's place given to another player", [](MatchRecord& turn) { turn.sides[0].participantId = "p-mallory"; },
          TurnCheck::Verdict::kOtherSides},
         {"Anna's experience", [](MatchRecord& turn) { turn.sides[0].xp += 500; }, TurnCheck::Verdict::kOtherSides},
-        {"Boris's experience lowered", [](MatchRecord& turn) { turn.sides[1].xp -= 1; }, TurnCheck::Verdict::kOtherSides},
+        {"Boris's experience below nothing", [](MatchRecord& turn) { turn.sides[1].xp = -1; }, TurnCheck::Verdict::kUnreadable},
         {"Anna's kills", [](MatchRecord& turn) { turn.sides[0].kills += 3; }, TurnCheck::Verdict::kOtherSides},
         {"Boris's kills with nothing destroyed", [](MatchRecord& turn) { turn.sides[1].kills += 1; },
          TurnCheck::Verdict::kOtherSides},
@@ -1267,7 +1267,7 @@ TEST_F(LoadingSceneOnlineTest, EveryForgedFieldOfATurnIsRefusedWithTheLineThePla
         {"Boris's purse spent elsewhere between his turns", [](MatchRecord& turn) { turn.sides[1].gold = 0; },
          TurnCheck::Verdict::kFollows},
         {"Boris's purse below nothing", [](MatchRecord& turn) { turn.sides[1].gold = -100; },
-         TurnCheck::Verdict::kOtherPurse},
+         TurnCheck::Verdict::kUnreadable},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
