@@ -540,6 +540,12 @@ void LoadingSceneGame::checkClaim()
         state = STEP_FAILED;
         return;
     }
+    // The check's count gives way to its outcome.
+    if (Subtitle* subtitle = checkDrawnOnce ? getSubtitle() : nullptr) {
+        subtitle->setString(
+            qvutil::Language::getStringWithParams("T_ONLINE_TURN_TAKEN", "PLAYERNAME", opponent.c_str(), nullptr));
+        subtitle->updateSize();
+    }
     // An ended match's own file stays: it remembers whether its pot was paid out.
     const std::string path = Utility::getTBMPSavegameFilepath(matchId);
     if (!(matchOver && canOpen(path))) {

@@ -1908,6 +1908,8 @@ TEST_F(LoadingSceneOnlineTest, ALongTurnIsCheckedWithItsProgressShownOnTheLoadin
 
     EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY) << "the long turn follows";
     EXPECT_NE(loading->getGameScene(), nullptr);
+    EXPECT_EQ(text(loading->getSubtitle()), "Boris's turn follows from your match and was taken.")
+        << "the count gives way to the outcome";
     ASSERT_GE(drawn.size(), 2u);
     const std::string all = std::to_string(length);
     EXPECT_EQ(drawn.front().text, "Checking Boris's turn: 0 of " + all + " actions") << "drawn before the replay";
