@@ -293,8 +293,7 @@ const SideRecord* sideWithIndex(const MatchRecord& record, int index)
 // Whether every field of each side follows: those its orders change as the replay `replayed`
 // ended them, the rest as the turn's start `start` held them, the player's own within their
 // bounds. Logs the first that does not.
-TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, const Standing& replayed,
-                               bool firstOfSide)
+TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, const Standing& replayed)
 {
     const MatchRecord& told = claimed.record;
     const std::map<int, int> before = livingOf(start.record);
@@ -474,7 +473,7 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
             return Verdict::kOtherEnd;
         }
     }
-    const Verdict sides = sidesFollow(turn, start, end, firstOfSide);
+    const Verdict sides = sidesFollow(turn, start, end);
     if (sides != Verdict::kFollows) {
         return sides;
     }

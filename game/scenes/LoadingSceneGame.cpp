@@ -498,8 +498,8 @@ void LoadingSceneGame::checkClaim()
     if (opponent.empty()) {
         opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
     }
-    // A match another copy says ended in this player's loss ends so only when the turn destroyed
-    // his last unit; one it says he drew, left or had withdrawn, never.
+    // A match another copy says ended in this player's loss or a draw ends so only when the turn
+    // destroyed his last unit; one it says he left or had withdrawn, never.
     if (matchOver && !resultPossible) {
         kite::KTLog("LoadingSceneGame: the result of match %s is none a turn brings: not taken", matchId.c_str());
         service->settleClaim(matchId, claimRevision, claimWrite, false);
@@ -723,11 +723,13 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
                 continue;
             }
             if (participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST ||
-                participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED) {
+                participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED ||
+                participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_DRAWN) {
+                // Lost or drawn: a turn of the other's takes his last unit.
                 localWinner = false;
             } else if (participantState != qvutil::MultiplayerTypes::PARTICIPANT_STATE_WON) {
-                // Drawn, left, or still playing in a match said to be over: no turn's replay ends a
-                // match so. Taken only from this copy's own write (then no claim waits).
+                // Left, or still playing in a match said to be over: no turn's replay ends a match
+                // so. Taken only from this copy's own write (then no claim waits).
                 localWinner = participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LEFT;
                 resultPossible = false;
             }

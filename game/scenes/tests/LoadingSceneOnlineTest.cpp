@@ -1517,20 +1517,24 @@ TEST_F(LoadingSceneOnlineTest, AnEndOfTheMatchThatNoTurnBringsIsRefusedAndGivenB
         int anna;
         int boris;
         const std::vector<char>* data;
+        // Checked when the match opens; else no turn could bring it, and it goes back at once.
+        bool claim;
     };
     const Case cases[] = {
         {"Anna lost (4) in a finished match", LocalMatchFile::STATUS_FINISHED, MultiplayerBackendLocal::PARTICIPANT_LOST,
-         MultiplayerBackendLocal::PARTICIPANT_WON, &anna},
+         MultiplayerBackendLocal::PARTICIPANT_WON, &anna, true},
         {"Anna lost (4) after an honest turn of Boris", LocalMatchFile::STATUS_FINISHED,
-         MultiplayerBackendLocal::PARTICIPANT_LOST, MultiplayerBackendLocal::PARTICIPANT_WON, &boris},
+         MultiplayerBackendLocal::PARTICIPANT_LOST, MultiplayerBackendLocal::PARTICIPANT_WON, &boris, true},
         {"Anna lost (6) after an honest turn of Boris", LocalMatchFile::STATUS_ENDED,
-         MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, MultiplayerBackendLocal::PARTICIPANT_WON, &boris},
+         MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, MultiplayerBackendLocal::PARTICIPANT_WON, &boris, true},
         {"both drawn", LocalMatchFile::STATUS_FINISHED, MultiplayerBackendLocal::PARTICIPANT_DRAWN,
-         MultiplayerBackendLocal::PARTICIPANT_DRAWN, &anna},
+         MultiplayerBackendLocal::PARTICIPANT_DRAWN, &anna, true},
+        {"both drawn after an honest turn of Boris", LocalMatchFile::STATUS_FINISHED,
+         MultiplayerBackendLocal::PARTICIPANT_DRAWN, MultiplayerBackendLocal::PARTICIPANT_DRAWN, &boris, true},
         {"Anna left", LocalMatchFile::STATUS_ENDED, MultiplayerBackendLocal::PARTICIPANT_LEFT,
-         MultiplayerBackendLocal::PARTICIPANT_WON, &anna},
+         MultiplayerBackendLocal::PARTICIPANT_WON, &anna, false},
         {"withdrawn while running", LocalMatchFile::STATUS_WITHDRAWN, MultiplayerBackendLocal::PARTICIPANT_ACTIVE,
-         MultiplayerBackendLocal::PARTICIPANT_ACTIVE, &anna},
+         MultiplayerBackendLocal::PARTICIPANT_ACTIVE, &anna, false},
     };
     int made = 0;
     for (const Case& entry : cases) {
@@ -1554,14 +1558,21 @@ TEST_F(LoadingSceneOnlineTest, AnEndOfTheMatchThatNoTurnBringsIsRefusedAndGivenB
         look();
         qvutil::TurnbasedMatch* ended = manager->getMatch(id);
         ASSERT_NE(ended, nullptr);
-        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
-        runTo(loading, LoadingSceneGame::STEP_BACK, 200);
-        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
-        EXPECT_EQ(warning(loading), "T_ONLINE_RESULT_REFUSED");
-        EXPECT_EQ(loading->getGameScene(), nullptr);
-        for (int i = 0; i < 10; ++i) {
-            step();
-            EXPECT_EQ(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr) << "no result screen";
+        qvplatform::MultiplayerBackendLocal::Claim claim;
+        EXPECT_EQ(entry.claim, service->pendingClaim(id, claim));
+        if (entry.claim) {
+            LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
+            runTo(loading, LoadingSceneGame::STEP_BACK, 200);
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+            EXPECT_EQ(warning(loading), "T_ONLINE_RESULT_REFUSED");
+            EXPECT_EQ(loading->getGameScene(), nullptr);
+            for (int i = 0; i < 10; ++i) {
+                step();
+                EXPECT_EQ(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr)
+                    << "no result screen";
+            }
+        } else {
+            EXPECT_EQ(ended->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN) << "given back at once";
         }
         EXPECT_EQ(PlayerProfile::sharedInstance()->getGold(), purse) << "no pot paid";
         EXPECT_FALSE(OnlineStakes::isSettled(id, "p-me"));

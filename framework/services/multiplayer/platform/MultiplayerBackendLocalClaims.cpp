@@ -28,8 +28,8 @@ void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
     }
     // This player's match ends in his loss, a draw, his leave or its withdrawal only by his own
     // write, or in his loss by a turn whose replay destroys his last unit: a revision of another
-    // copy that ends it so is a claim even when its data did not change (the game refuses what no
-    // turn brings), and one with no data to check goes back at once.
+    // copy that ends it in his loss or a draw is a claim even when its data did not change, and one
+    // that no turn can back (a leave, a withdrawal, or no data) goes back at once.
     const bool endsMe = mChecksTurns && endsPlayer(found) && !endsPlayer(kept->match);
     if (endsMe && !isClaim(found)) {
         qvutil::logWarning("Match " + matchId + ": a revision of another copy ends it with this player gone; "
@@ -68,11 +68,12 @@ bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
     if (!mChecksTurns || me < 0 || match.data.empty() || match.previousMatchData) {
         return false;
     }
-    // A match ended or withdrawn by another copy, unless this player won it: his loss, a draw,
-    // his leave or a withdrawal of a match he plays in. Only a turn whose replay ends the match
-    // in his loss says he lost; no other copy says he drew, left or withdrew.
+    // Only a turn whose replay leaves him no unit says he lost or drew (both sides gone); no other
+    // copy says he left or withdrew, and such an end goes back without a check (takeDescendant).
     if (match.isOver() || match.status == LocalMatchFile::STATUS_WITHDRAWN) {
-        return match.participants[static_cast<size_t>(me)].state != PARTICIPANT_WON;
+        const int state = match.participants[static_cast<size_t>(me)].state;
+        return match.isOver() &&
+               (state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED || state == PARTICIPANT_DRAWN);
     }
     return match.status != LocalMatchFile::STATUS_WITHDRAWN && match.activeIndex == me;
 }
