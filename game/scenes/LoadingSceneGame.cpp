@@ -727,10 +727,9 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
                 participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_DRAWN) {
                 // Lost or drawn: a turn of the other's takes his last unit.
                 localWinner = false;
-            } else if (participantState != qvutil::MultiplayerTypes::PARTICIPANT_STATE_WON) {
-                // Left, or still playing in a match said to be over: no turn's replay ends a match
-                // so. Taken only from this copy's own write (then no claim waits).
-                localWinner = participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LEFT;
+            } else if (participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LEFT) {
+                // Left: no turn's replay ends a match so. Taken only from this copy's own write
+                // (then no claim waits).
                 resultPossible = false;
             }
         }

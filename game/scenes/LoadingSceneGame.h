@@ -192,8 +192,8 @@ private:
     bool hold = false;
     bool matchOver = false;
     bool localWinner = false;
-    // Whether the result of an ended match could be brought by a turn at all: this player's win
-    // or loss, not a draw, his leave or a withdrawal of his match, which only his own copy writes.
+    // Whether the result of an ended match could be brought by a turn at all: not his leave, which
+    // only his own copy writes.
     bool resultPossible = true;
     // The screen shows the match on the other player's turn.
     bool waitingForTurn = false;
