@@ -332,7 +332,8 @@ void GlobalHud::announcePurchase(const Message& message)
                                                  {"GOLD", NumberLabel::groupedText(message.getArg1())},
                                                  {"BASE", where}};
     const std::string text =
-        qvutil::Language::getStringWithParams(where.empty() ? "T_SUBTITLE_BOUGHT" : "T_SUBTITLE_BOUGHT_BESIDE", values);
+        qvutil::Language::getStringWithParams(std::string(where.empty() ? "T_SUBTITLE_BOUGHT" : "T_SUBTITLE_BOUGHT_BESIDE"),
+                                              values);
     showSubtitle(text, SubtitleType(0), kPurchaseNoticeTime, 0.0f);
 }
 

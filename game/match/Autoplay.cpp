@@ -40,6 +40,7 @@
 #include "game/match/IMissionScript.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
+#include "game/match/SavegameCheck.h"
 #include "game/match/MissionPlayer.h"
 #include "game/units/Player.h"
 #include "game/match/SeededGenerator.h"
@@ -830,6 +831,12 @@ std::string Autoplay::checkOnline(uint64_t hash)
         showPersonRecords(true);
     });
     ++onlineChecked;
+    MatchRecord checked;
+    if (SavegameCheck::read(claimed, "turn", true, checked)) {
+        for (const RecordActionData& action : checked.recordedTurn.actions) {
+            ++onlineActions[action.type];
+        }
+    }
     if (!options.keepTurns.empty()) {
         keepTurn("agreed", before);
         keepTurn("claimed", claimed);
@@ -1021,6 +1028,17 @@ int Autoplay::run()
     if (options.online) {
         out << "online side-turns " << onlineChecked << " taken " << (onlineChecked - onlineRefused) << " refused "
             << onlineRefused << "\n";
+        // Every kind, also those no side-turn gave.
+        static const char* const kKinds[] = {"move",   "attack",   "supply",   "capture",  "board",
+                                             "unload", "fortify",  "unfortify", "hide",    "unhide",
+                                             "destroy-self", "refill", "supply-package", "supply-fill",
+                                             "buy",    "removed",  "surrender", "script"};
+        out << "online actions";
+        for (int kind = 0; kind < static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])); ++kind) {
+            const auto found = onlineActions.find(kind);
+            out << " " << kKinds[kind] << " " << (found != onlineActions.end() ? found->second : 0);
+        }
+        out << "\n";
     }
     out << "checks " << checks << " failed " << failed << "\n";
     for (size_t side = 0; side < sideTimes.size(); ++side) {

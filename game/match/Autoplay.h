@@ -207,6 +207,8 @@ private:
     bool passHandOver;
     int onlineChecked;
     int onlineRefused;
+    // The recorded actions of the checked side-turns, by kind (RecordActionData::ActionType).
+    std::map<int, long> onlineActions;
     std::unique_ptr<MissionPlayer> missionPlayer;
     // While the planner's rollouts play: they write no line and check nothing.
     bool planning;

@@ -12,6 +12,11 @@ namespace ashvale {
 // once when the match goes without being played, and is settled once at the end.
 class OnlineStakes {
 public:
+    // The most a player's purse grows by between two of his turns of a match: what he may buy in
+    // the store meanwhile (twice its largest pack) and win elsewhere. The other copy prices his
+    // turn's purchases and paid orders against the purse both agreed on plus this, no more.
+    static constexpr int kPurseGrowthBetweenTurns = 1500000;
+
     // The level's online stake; 0 for an unknown level.
     static int stakeOf(int levelId);
     // Whether the profile's purse holds the level's stake.

@@ -1,6 +1,9 @@
 #include "game/match/TurnCheck.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/base/KTLog.h"
@@ -37,6 +40,8 @@ struct Standing {
     float pot = 0.0f;
     // The factions left without a unit.
     std::vector<int> beaten;
+    // The whole record: each side's and the computer's plans.
+    MatchRecord record;
 };
 
 // Where a match of values stands.
@@ -62,6 +67,7 @@ Standing standingOf(RecordMatch& match)
         }
     }
     standing.pot = now.prizePool;
+    standing.record = now;
     return standing;
 }
 
@@ -79,6 +85,7 @@ struct Claimed {
     uint64_t random = 0;
     Accounts accounts;
     float pot = 0.0f;
+    MatchRecord record;
 };
 
 Claimed claimOf(const MatchRecord& turn)
@@ -110,6 +117,7 @@ Claimed claimOf(const MatchRecord& turn)
         claimed.accounts.emplace_back(side.localGold, side.spentGold);
     }
     claimed.pot = turn.prizePool;
+    claimed.record = turn;
     return claimed;
 }
 
@@ -154,25 +162,53 @@ bool startAfter(const MatchRecord& agreed, Standing& start)
     return true;
 }
 
+// The most the purse of the side on turn may hold at its start: the agreed purse grown by what
+// its player may have bought since; on his first turn of the match anything.
+int budgetOf(const Standing& start, bool firstOfSide)
+{
+    constexpr int kAnyPurse = std::numeric_limits<int32_t>::max() / 2;
+    for (const SideRecord& side : start.record.sides) {
+        if (side.playerIndex == start.side) {
+            if (firstOfSide) {
+                return kAnyPurse;
+            }
+            return static_cast<int>(std::min<int64_t>(
+                kAnyPurse, std::max<int64_t>(0, side.gold) + OnlineStakes::kPurseGrowthBetweenTurns));
+        }
+    }
+    return 0;
+}
+
+// The start with the purse of the side on turn at `budget`.
+Standing withBudget(Standing start, int budget)
+{
+    for (SideRecord& side : start.record.sides) {
+        if (side.playerIndex == start.side) {
+            side.gold = budget;
+        }
+    }
+    return start;
+}
+
 // The turn's actions played from its start as the receiving copy replays them, but whole, and from
-// the accounts the turn started with, which the replay settles as the turn did. `refused` receives
-// how many records could not be played, `refusal` the first of them and why.
+// the sides as the turn started with them, whose accounts the replay settles as the turn did.
+// `refused` receives how many records could not be played, `refusal` the first of them and why.
 bool replayTurn(MatchRecord& turn, const Standing& start, const TurnCheck::Progress& progress, Standing& end,
                 size_t& refused, std::string& refusal)
 {
     // The turn's records are played from outside the match: the match is made without a copy of them.
-    RecordedTurn played = std::move(turn.recordedTurn);
+    RecordedTurn records = std::move(turn.recordedTurn);
     turn.recordedTurn = RecordedTurn();
     RecordMatch match;
     const bool made = match.init(turn);
-    turn.recordedTurn = std::move(played);
+    turn.recordedTurn = std::move(records);
     if (!made) {
         return false;
     }
-    for (size_t i = 0; i < turn.sides.size() && i < start.accounts.size(); ++i) {
-        SideRecord& account = match.side(turn.sides[i].playerIndex)->record();
-        account.localGold = start.accounts[i].first;
-        account.spentGold = start.accounts[i].second;
+    for (const SideRecord& side : start.record.sides) {
+        if (RecordSide* played = match.side(side.playerIndex)) {
+            played->record() = side;
+        }
     }
     match.setPrizePool(start.pot);
     match.restoreStartOf(turn.recordedTurn);
@@ -237,6 +273,145 @@ bool sameEnd(const Claimed& claimed, const Standing& start, const Standing& repl
     return difference.empty();
 }
 
+// The living units' sides by id.
+std::map<int, int> livingOf(const MatchRecord& record)
+{
+    std::map<int, int> living;
+    for (const SerializableUnit& unit : record.units) {
+        if (unit.health > 0) {
+            living[unit.unitId] = unit.playerIndex;
+        }
+    }
+    return living;
+}
+
+const SideRecord* sideWithIndex(const MatchRecord& record, int index)
+{
+    for (const SideRecord& side : record.sides) {
+        if (side.playerIndex == index) {
+            return &side;
+        }
+    }
+    return nullptr;
+}
+
+// Whether every field of each side follows: those its orders change as the replay `replayed`
+// ended them, the rest as the turn's start `start` held them, the player's own within their
+// bounds. Logs the first that does not.
+TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, const Standing& replayed)
+{
+    const MatchRecord& told = claimed.record;
+    const std::map<int, int> before = livingOf(start.record);
+    const std::map<int, int> after = livingOf(replayed.record);
+    std::string difference;
+    bool purse = false;
+    if (told.sides.size() != start.record.sides.size()) {
+        difference = "it holds " + std::to_string(told.sides.size()) + " sides instead of " +
+                     std::to_string(start.record.sides.size());
+    }
+    for (size_t i = 0; difference.empty() && i < told.sides.size(); ++i) {
+        const SideRecord& found = told.sides[i];
+        const SideRecord* was = sideWithIndex(start.record, found.playerIndex);
+        const SideRecord* played = sideWithIndex(replayed.record, found.playerIndex);
+        const std::string name = "side " + std::to_string(found.playerIndex) + "'s ";
+        if (was == nullptr || played == nullptr || start.record.sides[i].playerIndex != found.playerIndex) {
+            difference = "side " + std::to_string(found.playerIndex) + " is no side of the match at its place";
+            break;
+        }
+        const bool onTurn = found.playerIndex == start.side;
+        // What a unit of another side destroyed in the turn, and the buildings this side took.
+        int destroyed = 0;
+        int taken = 0;
+        for (const auto& [id, side] : before) {
+            if (side != found.playerIndex && after.count(id) == 0) {
+                ++destroyed;
+            }
+            const auto now = after.find(id);
+            if (side != found.playerIndex && now != after.end() && now->second == found.playerIndex) {
+                ++taken;
+            }
+        }
+        if (found.fraction != was->fraction) {
+            difference = name + "army changed";
+        } else if (found.name != was->name && !was->name.empty()) {
+            difference = name + "name changed";
+        } else if (found.participantId != was->participantId && !was->participantId.empty()) {
+            difference = name + "player changed";
+        } else if (found.aiCalculationEnabled != was->aiCalculationEnabled ||
+                   found.delayedScriptFuncs != was->delayedScriptFuncs) {
+            difference = name + "script calls changed";
+        } else if (found.boughtUnits != played->boughtUnits) {
+            difference = name + "purchases are " + std::to_string(found.boughtUnits) + " instead of " +
+                         std::to_string(played->boughtUnits);
+        } else if (found.kills < was->kills || found.kills > was->kills + destroyed) {
+            difference = name + "kills are " + std::to_string(found.kills) + ", more than the turn destroyed";
+        } else if (found.capturedBuildings < was->capturedBuildings ||
+                   found.capturedBuildings > was->capturedBuildings + (onTurn ? taken : 0)) {
+            difference = name + "captures are " + std::to_string(found.capturedBuildings) + ", more than it took";
+        } else if (onTurn ? found.xp < 0 : found.xp != was->xp) {
+            // The experience of the side on turn is its player's own, as his copy loaded it.
+            difference = name + "experience changed";
+        } else if (!onTurn && found.gold != was->gold) {
+            difference = name + "purse changed in the other side's turn";
+            purse = true;
+        } else if (onTurn && (found.gold < 0 || found.gold > played->gold)) {
+            difference = name + "purse of " + std::to_string(found.gold) + " is more than its start less its costs (" +
+                         std::to_string(played->gold) + " at most)";
+            purse = true;
+        }
+    }
+    // The computer's plans of a side not on turn are its own: its squads' targets and orders stay,
+    // an order of a squad lost in the turn may go, and it remembers only enemies.
+    const auto unitSide = [&before](int id) {
+        const auto found = before.find(id);
+        return found != before.end() ? found->second : -1;
+    };
+    for (size_t i = 0; difference.empty() && i < told.sides.size(); ++i) {
+        const int index = told.sides[i].playerIndex;
+        if (index == start.side) {
+            continue;
+        }
+        static const std::vector<SquadBufferStore> kNoTargets;
+        static const std::vector<KnownEnemyStore> kNoneKnown;
+        const auto& targetsWere = i < start.record.squadTargets.size() ? start.record.squadTargets[i] : kNoTargets;
+        const auto& targets = i < told.squadTargets.size() ? told.squadTargets[i] : kNoTargets;
+        const bool sameTargets =
+            targetsWere.size() == targets.size() &&
+            std::equal(targets.begin(), targets.end(), targetsWere.begin(), [](const auto& a, const auto& b) {
+                return a.squadId == b.squadId && a.x == b.x && a.y == b.y;
+            });
+        const auto& known = i < told.knownEnemies.size() ? told.knownEnemies[i] : kNoneKnown;
+        const bool knowsEnemies = std::all_of(known.begin(), known.end(), [&](const KnownEnemyStore& entry) {
+            const int side = unitSide(entry.unitId);
+            return side != index || after.count(entry.unitId) == 0;
+        });
+        if (!sameTargets) {
+            difference = "the computer's squad targets of side " + std::to_string(index) + " changed";
+        } else if (!knowsEnemies) {
+            difference = "side " + std::to_string(index) + " remembers its own unit as an enemy";
+        }
+        for (const SquadOrder& order : told.squadOrders) {
+            if (!difference.empty() || unitSide(order.leaderId) != index) {
+                continue;
+            }
+            const bool kept = std::any_of(start.record.squadOrders.begin(), start.record.squadOrders.end(),
+                                          [&order](const SquadOrder& was) {
+                                              return was.leaderId == order.leaderId && was.changeTo == order.changeTo &&
+                                                     was.mergeWith == order.mergeWith;
+                                          });
+            if (!kept) {
+                difference = "the computer's order of the squad of unit " + std::to_string(order.leaderId) +
+                             " of side " + std::to_string(index) + " changed";
+            }
+        }
+    }
+    if (difference.empty()) {
+        return TurnCheck::Verdict::kFollows;
+    }
+    kite::KTLog("Error: TurnCheck: the turn changes what its orders do not: %s", difference.c_str());
+    return purse ? TurnCheck::Verdict::kOtherPurse : TurnCheck::Verdict::kOtherSides;
+}
+
 } // namespace
 
 TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string& claimed, int lostFaction,
@@ -257,6 +432,14 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
         (!agreed.empty() && !SavegameCheck::read(agreed, "agreed state", true, agreedRecord))) {
         return Verdict::kUnreadable;
     }
+    // Every state of an online match of this version is sealed; an older layout drops the later
+    // sections, which the other copy would then make up.
+    if (turnRecord.version != MatchRecord::kSaveVersion || !turnRecord.sealed) {
+        kite::KTLog("Error: TurnCheck: the turn is %s (version %d, this version writes %d sealed)",
+                    turnRecord.sealed ? "in another layout" : "not sealed", turnRecord.version,
+                    MatchRecord::kSaveVersion);
+        return Verdict::kOtherLayout;
+    }
     const Claimed turn = claimOf(turnRecord);
     Standing start;
     if (agreed.empty()) {
@@ -273,19 +456,31 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
     if (!sameStart(start, turn)) {
         return Verdict::kOtherStart;
     }
+    // The purse of the side on turn as high as it may have been at the turn's start: the replay
+    // prices the orders against it.
+    const bool firstOfSide = start.turnCount < static_cast<int>(start.accounts.size());
+    const Standing budgeted = withBudget(start, budgetOf(start, firstOfSide));
+    Standing end;
     if (!turn.hasActions) {
         // Nothing was done: the turn ends where it started. Nor can a turn in which nothing was
         // done end the match in anybody's loss.
-        return sameEnd(turn, start, start, 0, "") && lostFaction == 0 ? Verdict::kFollows : Verdict::kOtherEnd;
+        if (!sameEnd(turn, start, start, 0, "") || lostFaction != 0) {
+            return Verdict::kOtherEnd;
+        }
+        end = budgeted;
+    } else {
+        size_t refused = 0;
+        std::string refusal;
+        if (!replayTurn(turnRecord, budgeted, progress, end, refused, refusal)) {
+            return Verdict::kUnreadable;
+        }
+        if (!sameEnd(turn, start, end, refused, refusal)) {
+            return Verdict::kOtherEnd;
+        }
     }
-    Standing end;
-    size_t refused = 0;
-    std::string refusal;
-    if (!replayTurn(turnRecord, start, progress, end, refused, refusal)) {
-        return Verdict::kUnreadable;
-    }
-    if (!sameEnd(turn, start, end, refused, refusal)) {
-        return Verdict::kOtherEnd;
+    const Verdict sides = sidesFollow(turn, start, end);
+    if (sides != Verdict::kFollows) {
+        return sides;
     }
     // A side lost because the turn destroyed its last unit; it cannot give up in the other's turn.
     if (lostFaction != 0 && std::find(end.beaten.begin(), end.beaten.end(), lostFaction) == end.beaten.end()) {
@@ -308,8 +503,35 @@ const char* TurnCheck::describe(Verdict verdict)
         return "played on another state";
     case Verdict::kOtherEnd:
         return "its actions do not lead to its state";
+    case Verdict::kOtherLayout:
+        return "not sealed in this version's layout";
+    case Verdict::kOtherSides:
+        return "changes what its orders do not";
+    case Verdict::kOtherPurse:
+        return "its purse does not follow from its orders";
     }
     return "?";
+}
+
+const char* TurnCheck::refusalLine(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::kFollows:
+        return "";
+    case Verdict::kUnchecked:
+        return "T_ONLINE_MATCH_UNCHECKABLE";
+    case Verdict::kOtherLayout:
+        return "T_ONLINE_TURN_OTHER_LAYOUT";
+    case Verdict::kOtherSides:
+        return "T_ONLINE_TURN_SIDES_CHANGED";
+    case Verdict::kOtherPurse:
+        return "T_ONLINE_TURN_PURSE_REFUSED";
+    case Verdict::kUnreadable:
+    case Verdict::kOtherStart:
+    case Verdict::kOtherEnd:
+        break;
+    }
+    return "T_ONLINE_TURN_REFUSED";
 }
 
 } // namespace ashvale

@@ -21,6 +21,14 @@ namespace ashvale {
 // follows when they end on the state it claims. A refused order is named in the log.
 // The first turn of a match starts from the map's start instead, with the generator its opener
 // drew. The pot may grow at a turn's start by the stake its player pays when he first plays.
+// Only a sealed turn in this version's layout is checked at all. Every field of each side is
+// compared: what the orders change (match gold, spending, purchases) as the replay ends, the rest
+// as the agreed state has it, but for what is the player's own: his purse, which he may fill in
+// the store between two turns (by OnlineStakes::kPurseGrowthBetweenTurns at most, and on his first
+// turn by anything), so that the replay prices the turn's orders against that most and the
+// claimed purse may be no more than it less what they cost; his experience, which his copy
+// loads from his profile; the statistics a turn adds to (kills, captures), within what it destroyed and took; and where
+// each player last looked at the map.
 class TurnCheck {
 public:
     enum class Verdict {
@@ -33,6 +41,14 @@ public:
         kOtherStart,
         // Its actions do not lead to the state it claims.
         kOtherEnd,
+        // The turn carries no seal, or is written in another layout than this version's.
+        kOtherLayout,
+        // It changes a side's record where its orders change nothing: a name, a place, the
+        // experience, the statistics or the computer's plans of a side not on turn.
+        kOtherSides,
+        // Its player's purse does not follow: more than the purse both agreed on, grown by what
+        // he may have bought between two turns, less what the turn's orders cost.
+        kOtherPurse,
     };
 
     // `agreed` is the agreed state's data (empty when none is), `claimed` the turn's. A turn that
@@ -44,6 +60,9 @@ public:
     static Verdict check(const std::string& agreed, const std::string& claimed, int lostFaction = 0,
                          const Progress& progress = {});
     static const char* describe(Verdict verdict);
+    // The text key of the line the player is shown when the turn is not taken: why, with the
+    // other player's name as PLAYERNAME.
+    static const char* refusalLine(Verdict verdict);
 
     // The seal that ends an online state (MatchRecord writes and reads it).
     using Seal = TurnSeal;

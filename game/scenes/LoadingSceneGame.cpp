@@ -498,11 +498,21 @@ void LoadingSceneGame::checkClaim()
     if (opponent.empty()) {
         opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
     }
-    // A match that ended in this player's loss ends so only when the turn destroyed his last unit.
+    // A match another copy says ended in this player's loss or a draw ends so only when the turn
+    // destroyed his last unit; one it says he left or had withdrawn, never.
+    if (matchOver && !resultPossible) {
+        kite::KTLog("LoadingSceneGame: the result of match %s is none a turn brings: not taken", matchId.c_str());
+        service->settleClaim(matchId, claimRevision, claimWrite, false);
+        removeSpinner();
+        showErrorMessage(
+            qvutil::Language::getStringWithParams("T_ONLINE_RESULT_REFUSED", "PLAYERNAME", opponent.c_str(), nullptr));
+        state = STEP_FAILED;
+        return;
+    }
     const auto began = std::chrono::steady_clock::now();
     checkDrawnOnce = false;
     const TurnCheck::Verdict verdict =
-        TurnCheck::check(claimAgreed, claimed, matchOver && !localWinner ? localFaction : 0,
+        TurnCheck::check(claimAgreed, claimed, matchOver ? localFaction : 0,
                          [this, &opponent](size_t done, size_t all) { showCheckProgress(done, all, opponent); });
     kite::KTLog("LoadingSceneGame: the turn of match %s %s (checked in %.0f ms)", matchId.c_str(),
                 TurnCheck::describe(verdict),
@@ -522,10 +532,19 @@ void LoadingSceneGame::checkClaim()
     service->settleClaim(matchId, claimRevision, claimWrite, follows);
     if (!follows) {
         removeSpinner();
-        showErrorMessage(
-            qvutil::Language::getStringWithParams("T_ONLINE_TURN_REFUSED", "PLAYERNAME", opponent.c_str(), nullptr));
+        // A result is refused as a result: no turn of the other's led to it.
+        const bool result =
+            matchOver && (verdict == TurnCheck::Verdict::kOtherEnd || verdict == TurnCheck::Verdict::kOtherStart);
+        const char* line = result ? "T_ONLINE_RESULT_REFUSED" : TurnCheck::refusalLine(verdict);
+        showErrorMessage(qvutil::Language::getStringWithParams(line, "PLAYERNAME", opponent.c_str(), nullptr));
         state = STEP_FAILED;
         return;
+    }
+    // The check's count gives way to its outcome.
+    if (Subtitle* subtitle = checkDrawnOnce ? getSubtitle() : nullptr) {
+        subtitle->setString(
+            qvutil::Language::getStringWithParams("T_ONLINE_TURN_TAKEN", "PLAYERNAME", opponent.c_str(), nullptr));
+        subtitle->updateSize();
     }
     // An ended match's own file stays: it remembers whether its pot was paid out.
     const std::string path = Utility::getTBMPSavegameFilepath(matchId);
@@ -692,17 +711,26 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
     switch (gameState) {
     case qvutil::MultiplayerTypes::GAME_STATE_ENDED:
     case qvutil::MultiplayerTypes::GAME_STATE_OVER: {
-        const int lost = gameState == qvutil::MultiplayerTypes::GAME_STATE_ENDED
-                             ? qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST
-                             : qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED;
+        // Whichever lost state the writer chose: a loss, a lost completion or a draw is no win.
         localWinner = true;
+        resultPossible = true;
         for (const std::string& id : ids) {
             const int participantState = running->getParticipantState(id);
             if (gameState == qvutil::MultiplayerTypes::GAME_STATE_OVER) {
                 kite::KTLog("Partipant: %s State: %i", id.c_str(), participantState);
             }
-            if (participantState == lost && OnlineParticipants::isLocal(matchId, id)) {
+            if (!OnlineParticipants::isLocal(matchId, id)) {
+                continue;
+            }
+            if (participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST ||
+                participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED ||
+                participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_DRAWN) {
+                // Lost or drawn: a turn of the other's takes his last unit.
                 localWinner = false;
+            } else if (participantState == qvutil::MultiplayerTypes::PARTICIPANT_STATE_LEFT) {
+                // Left: no turn's replay ends a match so. Taken only from this copy's own write
+                // (then no claim waits).
+                resultPossible = false;
             }
         }
         matchOver = true;

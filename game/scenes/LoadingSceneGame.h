@@ -192,6 +192,9 @@ private:
     bool hold = false;
     bool matchOver = false;
     bool localWinner = false;
+    // Whether the result of an ended match could be brought by a turn at all: not his leave, which
+    // only his own copy writes.
+    bool resultPossible = true;
     // The screen shows the match on the other player's turn.
     bool waitingForTurn = false;
     // Made for a match the service or the match list handed in.

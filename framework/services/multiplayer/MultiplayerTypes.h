@@ -28,9 +28,11 @@ public:
     // Participant states, plain integers as getParticipantState answers them.
     static constexpr int PARTICIPANT_STATE_LEFT = 3;
     static constexpr int PARTICIPANT_STATE_LOST = 4;
+    static constexpr int PARTICIPANT_STATE_WON = 5;
     static constexpr int PARTICIPANT_STATE_LOST_COMPLETED = 6;
     // No backend can tell: no module, the manager not initialised, or the no-op backend.
     static constexpr int PARTICIPANT_STATE_UNKNOWN = 7;
+    static constexpr int PARTICIPANT_STATE_DRAWN = 8;
 };
 
 }  // namespace qvutil

@@ -30,6 +30,10 @@
 #include "game/core/DataOutputStream.h"
 #include "game/model/LevelData.h"
 #include "game/model/RecordMatch.h"
+#include "game/model/DataWriter.h"
+#include "game/model/MatchRecord.h"
+#include "game/model/MatchState.h"
+#include "game/match/SavegameCheck.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/map/BaseInputComponent.h"
@@ -1190,6 +1194,104 @@ TEST_F(LoadingSceneOnlineTest, ATurnWithAnOrderItsPlayerCouldNotGiveIsRefused)
     }
 }
 
+// What a writer of the match folder could change in Boris's honest turn beyond its orders, each
+// row resealed as his copy would seal it: its layout, either side's fields, his purse. Each is
+// refused, and the screen says why with the row's line; the purse rows within what he may have
+// bought in the store between his turns are taken.
+TEST_F(LoadingSceneOnlineTest, EveryForgedFieldOfATurnIsRefusedWithTheLineThePlayerSees)
+{
+    placeUnits();
+    UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_SOVIET, {test::kInfantry});
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene*) {}, false);
+    const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
+    const std::vector<char> annaAgain = playTurn("me", boris, [](GameScene*) {});
+    // Boris's second turn: infantry bought at his base, paid from his purse (no match gold).
+    const std::vector<char> borisAgain = playTurn("you", annaAgain, [this](GameScene* scene) {
+        auto* buy = dynamic_cast<BuyComponent*>(Unit::getUnitByID(5)->getComponent("buy"));
+        ASSERT_NE(buy, nullptr);
+        tapTile(scene, 4, 3);
+        buy->calculateAvailableTiles();
+        ASSERT_FALSE(buy->getTargets().empty());
+        buy->handleTargetSelection(test::kInfantry, buy->getTargets().front());
+        EXPECT_EQ(100, Unit::getUnitByID(5)->getPlayer()->getSpentGold());
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty() || annaAgain.empty() || borisAgain.empty());
+    ASSERT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(annaAgain), bytesOf(borisAgain)));
+    MatchRecord agreed;
+    ASSERT_TRUE(SavegameCheck::read(bytesOf(annaAgain), "agreed", true, agreed));
+    const int agreedPurse = agreed.sides[1].gold;
+    const int most = agreedPurse + OnlineStakes::kPurseGrowthBetweenTurns;
+
+    struct Case {
+        const char* name;
+        std::function<void(MatchRecord&)> change;
+        TurnCheck::Verdict verdict;
+        // Whether the seal is made anew for the changed state, as a forger's copy would.
+        bool resealed = true;
+    };
+    const Case cases[] = {
+        {"no seal", [](MatchRecord& turn) { turn.sealed = false; }, TurnCheck::Verdict::kOtherLayout},
+        {"written in version 7's layout", [](MatchRecord& turn) { turn.version = 7; }, TurnCheck::Verdict::kOtherLayout},
+        {"written in version 4's layout", [](MatchRecord& turn) { turn.version = 4; }, TurnCheck::Verdict::kOtherLayout},
+        {"Anna renamed", [](MatchRecord& turn) { turn.sides[0].name = "Mallory"; }, TurnCheck::Verdict::kOtherSides},
+        {"Boris renamed", [](MatchRecord& turn) { turn.sides[1].name = "Mallory"; }, TurnCheck::Verdict::kOtherSides},
+        {"Anna's place given to another player", [](MatchRecord& turn) { turn.sides[0].participantId = "p-mallory"; },
+         TurnCheck::Verdict::kOtherSides},
+        {"Anna's experience", [](MatchRecord& turn) { turn.sides[0].xp += 500; }, TurnCheck::Verdict::kOtherSides},
+        {"Boris's experience below nothing", [](MatchRecord& turn) { turn.sides[1].xp = -1; }, TurnCheck::Verdict::kUnreadable},
+        {"Anna's kills", [](MatchRecord& turn) { turn.sides[0].kills += 3; }, TurnCheck::Verdict::kOtherSides},
+        {"Boris's kills with nothing destroyed", [](MatchRecord& turn) { turn.sides[1].kills += 1; },
+         TurnCheck::Verdict::kOtherSides},
+        {"Boris's captures with nothing taken", [](MatchRecord& turn) { turn.sides[1].capturedBuildings += 1; },
+         TurnCheck::Verdict::kOtherSides},
+        {"Boris's purchases counted twice", [](MatchRecord& turn) { turn.sides[1].boughtUnits += 1; },
+         TurnCheck::Verdict::kOtherSides},
+        {"Anna's spending", [](MatchRecord& turn) { turn.sides[0].spentGold += 100; }, TurnCheck::Verdict::kOtherEnd},
+        {"Anna's script calls", [](MatchRecord& turn) { turn.sides[0].aiCalculationEnabled = !turn.sides[0].aiCalculationEnabled; },
+         TurnCheck::Verdict::kOtherSides},
+        {"Anna's computer remembers her own infantry as an enemy",
+         [](MatchRecord& turn) { turn.knownEnemies[0].push_back({6, 0, 4}); }, TurnCheck::Verdict::kOtherSides},
+        {"an order for the squad of Anna's infantry",
+         [](MatchRecord& turn) { turn.squadOrders.push_back({6, 2, -1}); }, TurnCheck::Verdict::kOtherSides},
+        {"Anna's purse", [](MatchRecord& turn) { turn.sides[0].gold += 1000; }, TurnCheck::Verdict::kOtherPurse},
+        {"Anna's purse emptied", [](MatchRecord& turn) { turn.sides[0].gold = 0; }, TurnCheck::Verdict::kOtherPurse},
+        {"Boris's purse beyond the store's", [most](MatchRecord& turn) { turn.sides[1].gold = most + 1; },
+         TurnCheck::Verdict::kOtherPurse},
+        {"Boris's purse all the store sold, his purchase unpaid", [most](MatchRecord& turn) { turn.sides[1].gold = most; },
+         TurnCheck::Verdict::kOtherPurse},
+        {"Boris's purse all the store sold, his purchase paid", [most](MatchRecord& turn) { turn.sides[1].gold = most - 100; },
+         TurnCheck::Verdict::kFollows},
+        {"Boris's purse with a pack bought between his turns",
+         [](MatchRecord& turn) { turn.sides[1].gold += 25000; }, TurnCheck::Verdict::kFollows},
+        {"Boris's purse spent elsewhere between his turns", [](MatchRecord& turn) { turn.sides[1].gold = 0; },
+         TurnCheck::Verdict::kFollows},
+        {"Boris's purse below nothing", [](MatchRecord& turn) { turn.sides[1].gold = -100; },
+         TurnCheck::Verdict::kUnreadable},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        MatchRecord turn;
+        ASSERT_TRUE(SavegameCheck::read(bytesOf(borisAgain), "turn", true, turn));
+        entry.change(turn);
+        if (entry.resealed) {
+            turn.seal.end = MatchState::of(turn).agreedHash();
+        }
+        DataBytesWriter out;
+        turn.write(&out);
+        testing::internal::CaptureStdout();
+        const TurnCheck::Verdict verdict = TurnCheck::check(bytesOf(annaAgain), out.bytes());
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(entry.verdict, verdict) << TurnCheck::describe(verdict) << "\n"
+                                          << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        const std::string line = TurnCheck::refusalLine(entry.verdict);
+        EXPECT_EQ(line, TurnCheck::refusalLine(verdict));
+        if (entry.verdict != TurnCheck::Verdict::kFollows) {
+            EXPECT_NE(qvutil::Language::getString(line.c_str()), "") << "the player is told why";
+        }
+    }
+}
+
 // The match service of the game: Anna's copy on a match folder, whose other player Boris writes
 // into the folder as his copy would. Anna's last turn is hers; Boris's turn comes in as a claim.
 // Opening the match checks it: a turn whose gold its actions do not give is refused, the screen
@@ -1371,7 +1473,7 @@ TEST_F(LoadingSceneOnlineTest, AResultOfAnnasLossThatNoTurnOfBorisBringsIsRefuse
     LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
     runTo(loading, LoadingSceneGame::STEP_BACK, 200);
     EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
-    EXPECT_EQ(warning(loading), "T_ONLINE_TURN_REFUSED");
+    EXPECT_EQ(warning(loading), "T_ONLINE_RESULT_REFUSED");
     EXPECT_EQ(loading->getGameScene(), nullptr);
     for (int i = 0; i < 30; ++i) {
         step();
@@ -1387,6 +1489,101 @@ TEST_F(LoadingSceneOnlineTest, AResultOfAnnasLossThatNoTurnOfBorisBringsIsRefuse
     EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
     look();
     EXPECT_EQ(manager->getMatch(id)->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN);
+}
+
+// Boris's copy writes an end of the match that no turn of his brings: Anna's loss in either lost
+// state (with his data unchanged or with an honest turn of his that leaves her units standing), a
+// draw, her leave, or her running match withdrawn. Each is a claim her copy refuses: the screen
+// says so, no result screen, no pot paid or settled, and the match goes back to Boris as it stood.
+TEST_F(LoadingSceneOnlineTest, AnEndOfTheMatchThatNoTurnBringsIsRefusedAndGivenBack)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
+    ASSERT_FALSE(fresh.empty() || anna.empty() || boris.empty());
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    struct Case {
+        const char* name;
+        int status;
+        int anna;
+        int boris;
+        const std::vector<char>* data;
+        // Checked when the match opens; else no turn could bring it, and it goes back at once.
+        bool claim;
+    };
+    const Case cases[] = {
+        {"Anna lost (4) in a finished match", LocalMatchFile::STATUS_FINISHED, MultiplayerBackendLocal::PARTICIPANT_LOST,
+         MultiplayerBackendLocal::PARTICIPANT_WON, &anna, true},
+        {"Anna lost (4) after an honest turn of Boris", LocalMatchFile::STATUS_FINISHED,
+         MultiplayerBackendLocal::PARTICIPANT_LOST, MultiplayerBackendLocal::PARTICIPANT_WON, &boris, true},
+        {"Anna lost (6) after an honest turn of Boris", LocalMatchFile::STATUS_ENDED,
+         MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, MultiplayerBackendLocal::PARTICIPANT_WON, &boris, true},
+        {"both drawn", LocalMatchFile::STATUS_FINISHED, MultiplayerBackendLocal::PARTICIPANT_DRAWN,
+         MultiplayerBackendLocal::PARTICIPANT_DRAWN, &anna, true},
+        {"both drawn after an honest turn of Boris", LocalMatchFile::STATUS_FINISHED,
+         MultiplayerBackendLocal::PARTICIPANT_DRAWN, MultiplayerBackendLocal::PARTICIPANT_DRAWN, &boris, true},
+        {"Anna left", LocalMatchFile::STATUS_ENDED, MultiplayerBackendLocal::PARTICIPANT_LEFT,
+         MultiplayerBackendLocal::PARTICIPANT_WON, &anna, false},
+        {"withdrawn while running", LocalMatchFile::STATUS_WITHDRAWN, MultiplayerBackendLocal::PARTICIPANT_ACTIVE,
+         MultiplayerBackendLocal::PARTICIPANT_ACTIVE, &anna, false},
+    };
+    int made = 0;
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string id = "m-forged-end-" + std::to_string(++made);
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+        look();
+        manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+        look();
+        const int purse = PlayerProfile::sharedInstance()->getGold();
+        LocalMatchFile forged;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [&entry](LocalMatchFile& match) {
+            match.status = entry.status;
+            match.participants[0].state = entry.anna;
+            match.participants[1].state = entry.boris;
+            match.data = *entry.data;
+            ++match.turns;
+            return true;
+        }, forged));
+        look();
+        look();
+        qvutil::TurnbasedMatch* ended = manager->getMatch(id);
+        ASSERT_NE(ended, nullptr);
+        qvplatform::MultiplayerBackendLocal::Claim claim;
+        EXPECT_EQ(entry.claim, service->pendingClaim(id, claim));
+        if (entry.claim) {
+            LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
+            runTo(loading, LoadingSceneGame::STEP_BACK, 200);
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+            EXPECT_EQ(warning(loading), "T_ONLINE_RESULT_REFUSED");
+            EXPECT_EQ(loading->getGameScene(), nullptr);
+            for (int i = 0; i < 10; ++i) {
+                step();
+                EXPECT_EQ(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr)
+                    << "no result screen";
+            }
+        } else {
+            EXPECT_EQ(ended->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN) << "given back at once";
+        }
+        EXPECT_EQ(PlayerProfile::sharedInstance()->getGold(), purse) << "no pot paid";
+        EXPECT_FALSE(OnlineStakes::isSettled(id, "p-me"));
+        LocalMatchFile returned;
+        ASSERT_TRUE(returned.read(folder, id, nullptr));
+        EXPECT_EQ(returned.returnedWrite, forged.writeId) << "given back";
+        EXPECT_FALSE(returned.isOver());
+        EXPECT_EQ(returned.status, LocalMatchFile::STATUS_ACTIVE);
+        EXPECT_EQ(returned.participants[0].state, MultiplayerBackendLocal::PARTICIPANT_ACTIVE);
+        EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
+    }
 }
 
 // Anna ends a turn while the match folder takes no writes: the turn is kept. Her game ends and
@@ -1722,6 +1919,8 @@ TEST_F(LoadingSceneOnlineTest, ALongTurnIsCheckedWithItsProgressShownOnTheLoadin
 
     EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY) << "the long turn follows";
     EXPECT_NE(loading->getGameScene(), nullptr);
+    EXPECT_EQ(text(loading->getSubtitle()), "Boris's turn follows from your match and was taken.")
+        << "the count gives way to the outcome";
     ASSERT_GE(drawn.size(), 2u);
     const std::string all = std::to_string(length);
     EXPECT_EQ(drawn.front().text, "Checking Boris's turn: 0 of " + all + " actions") << "drawn before the replay";

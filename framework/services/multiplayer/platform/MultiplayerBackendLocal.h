@@ -315,7 +315,7 @@ private:
     void takeOtherLine(const LocalMatchFile& found);
     // Whether the revision waits for the game's check.
     bool isClaim(const LocalMatchFile& match) const;
-    // Whether the match is over with this player lost or gone.
+    // Whether the match is over or withdrawn, and this player did not win it.
     bool endsPlayer(const LocalMatchFile& match) const;
     // Writes the kept revision's state over the folder's revision `refused` of another copy,
     // naming it (a refused `firstTurn` as the match without a turn played); false when it was not

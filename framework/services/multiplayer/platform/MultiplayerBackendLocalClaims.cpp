@@ -26,10 +26,10 @@ void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
         tell(notice);
         return;
     }
-    // This player's match ends in his loss or his leave only by his own write, or by a turn whose
-    // replay destroys his last unit: a revision of another copy that ends it so is a claim even
-    // when its data did not change, and one that no turn can back (a leave, or no data) goes back
-    // at once.
+    // This player's match ends in his loss, a draw, his leave or its withdrawal only by his own
+    // write, or in his loss by a turn whose replay destroys his last unit: a revision of another
+    // copy that ends it in his loss or a draw is a claim even when its data did not change, and one
+    // that no turn can back (a leave, a withdrawal, or no data) goes back at once.
     const bool endsMe = mChecksTurns && endsPlayer(found) && !endsPlayer(kept->match);
     if (endsMe && !isClaim(found)) {
         qvutil::logWarning("Match " + matchId + ": a revision of another copy ends it with this player gone; "
@@ -55,11 +55,11 @@ void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
 bool MultiplayerBackendLocal::endsPlayer(const LocalMatchFile& match) const
 {
     const int me = match.indexOfPlayer(mPlayer.playerID);
-    if (me < 0 || !match.isOver()) {
+    if (me < 0 || !(match.isOver() || match.status == LocalMatchFile::STATUS_WITHDRAWN)) {
         return false;
     }
-    const int state = match.participants[static_cast<size_t>(me)].state;
-    return state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED || state == PARTICIPANT_LEFT;
+    // Lost in either state, drawn, left, or still playing in a match said to be over.
+    return match.participants[static_cast<size_t>(me)].state != PARTICIPANT_WON;
 }
 
 bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
@@ -68,9 +68,12 @@ bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
     if (!mChecksTurns || me < 0 || match.data.empty() || match.previousMatchData) {
         return false;
     }
-    if (match.isOver()) {
+    // Only a turn whose replay leaves him no unit says he lost or drew (both sides gone); no other
+    // copy says he left or withdrew, and such an end goes back without a check (takeDescendant).
+    if (match.isOver() || match.status == LocalMatchFile::STATUS_WITHDRAWN) {
         const int state = match.participants[static_cast<size_t>(me)].state;
-        return state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED;
+        return match.isOver() &&
+               (state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED || state == PARTICIPANT_DRAWN);
     }
     return match.status != LocalMatchFile::STATUS_WITHDRAWN && match.activeIndex == me;
 }

@@ -870,10 +870,11 @@ TEST_F(LocalMatchSyncTest, AKillAtAnyStepOfAWriteLeavesAStateTheNextStartGoesOnF
     }
 }
 
-// Another copy writes into the folder that Anna's match ended in her loss or her leave, her data
-// unchanged: no turn of Bo's led there, and she neither surrendered nor left. A loss waits for the
-// game's check as any claim (which no replay can pass: the data is her own turn's); a leave, or a
-// loss with no data, goes back at once, the match running again as it stood, and she is told.
+// Another copy writes into the folder that Anna's match ended in her loss, a draw or her leave, or
+// that it was withdrawn, her data unchanged: no turn of Bo's led there, and she neither
+// surrendered nor left. A loss or a draw waits for the game's check as any claim (which no replay
+// can pass: the data is her own turn's); a leave, a withdrawal, or a loss with no data, goes back
+// at once, the match running again as it stood, and she is told.
 TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
 {
     struct Case {
@@ -888,6 +889,8 @@ TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
         {"lost in an ended match", MultiplayerBackendLocal::PARTICIPANT_LOST, false, true},
         {"lost, no data", MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, true, false},
         {"left", MultiplayerBackendLocal::PARTICIPANT_LEFT, false, false},
+        {"drawn", MultiplayerBackendLocal::PARTICIPANT_DRAWN, false, true},
+        {"withdrawn while running", MultiplayerBackendLocal::PARTICIPANT_ACTIVE, false, false},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -907,11 +910,15 @@ TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
         LocalMatchFile forged;
         ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
                   LocalMatchFile::update(folderA, id, false, [&entry](LocalMatchFile& match) {
-                      match.status = entry.state == MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED
+                      const bool drawn = entry.state == MultiplayerBackendLocal::PARTICIPANT_DRAWN;
+                      match.status = entry.state == MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED || drawn
                                          ? LocalMatchFile::STATUS_FINISHED
                                          : LocalMatchFile::STATUS_ENDED;
+                      if (entry.state == MultiplayerBackendLocal::PARTICIPANT_ACTIVE) {
+                          match.status = LocalMatchFile::STATUS_WITHDRAWN;
+                      }
                       match.participants[0].state = entry.state;
-                      match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+                      match.participants[1].state = drawn ? entry.state : MultiplayerBackendLocal::PARTICIPANT_WON;
                       if (entry.noData) {
                           match.data.clear();
                       }
