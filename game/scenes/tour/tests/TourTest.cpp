@@ -317,19 +317,14 @@ protected:
             !driver->tapFrame("IconPlay")) {
             return false;
         }
-        // A new match asks for the start gold first; the match an earlier shape left goes on.
-        const auto loadingShown = [] {
-            return dynamic_cast<LoadingSceneGame*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
-        };
-        if (!driver->waitFor([&] { return loadingShown() || driver->findFrame("IconGoldSlider") != nullptr; }, 300,
-                             "the gold slider or the loading screen")) {
+        // A new match asks for the start gold first.
+        if (!driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300,
+                             "the gold slider")) {
             return false;
         }
-        if (!loadingShown()) {
-            driver->step(30);
-            if (!driver->tapFrame("IconPlay")) {
-                return false;
-            }
+        driver->step(30);
+        if (!driver->tapFrame("IconPlay")) {
+            return false;
         }
         LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(600);
         if (loading == nullptr ||
@@ -840,18 +835,18 @@ TEST_F(TourRun, Shapes)
         << driver->failure();
     ASSERT_TRUE(dismissQuestNotices(name + "-quest-notice")) << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
-    // A new player is asked for a commander's name once; the offered one stands.
+    // A new player is asked for a commander's name; the offered one stands.
     RenamePlayerPopup* rename = nullptr;
-    if (driver->poll(
-            [&rename] {
-                rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
-                return rename != nullptr;
-            },
-            90)) {
-        driver->step(30);
-        driver->shot(name + "-name");
-        ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
-    }
+    ASSERT_TRUE(driver->waitFor(
+        [&rename] {
+            rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+            return rename != nullptr;
+        },
+        90, "the name popup"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot(name + "-name");
+    ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
     ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play", 300)) << driver->failure();
     ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
     ASSERT_TRUE(lookAtMatch(name)) << driver->failure();
@@ -905,7 +900,9 @@ bool runChild(const std::string& test, const std::string& home)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
+// One window shape's run in a folder of its own: each shape is a test of its own, so that the
+// shapes run side by side.
+void showsEveryScreenWholeInShape(size_t shape)
 {
     if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
         GTEST_SKIP() << "a run of the tour";
@@ -913,12 +910,45 @@ TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
     char pattern[] = "/tmp/ashvale-shapes-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string home = pattern;
-    for (size_t shape = 0; shape < std::size(kShapes); ++shape) {
-        setenv("ASHVALE_TOUR_SHAPE", std::to_string(shape).c_str(), 1);
-        EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
-    }
+    setenv("ASHVALE_TOUR_SHAPE", std::to_string(shape).c_str(), 1);
+    EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
     unsetenv("ASHVALE_TOUR_SHAPE");
     std::filesystem::remove_all(home);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA3x2Window)
+{
+    showsEveryScreenWholeInShape(0);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA16x9Window)
+{
+    showsEveryScreenWholeInShape(1);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA4x3Window)
+{
+    showsEveryScreenWholeInShape(2);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA16x10Window)
+{
+    showsEveryScreenWholeInShape(3);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA1200x700Window)
+{
+    showsEveryScreenWholeInShape(4);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInAn800x1000Window)
+{
+    showsEveryScreenWholeInShape(5);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA600x960Window)
+{
+    showsEveryScreenWholeInShape(6);
 }
 
 TEST(Tour, GoesIntoAMissionAndBackAndIntoAPassAndPlayMatchByKeysAlone)
