@@ -487,6 +487,19 @@ float Popup::fittingScale() const
     return whole > room && whole > 0.0f ? room / whole : 1.0f;
 }
 
+void Popup::followWindow(const kite::KTSize& from, const kite::KTSize& to)
+{
+    frameNode->setPosition(frameNode->getPosition() +
+                           kite::KTPoint((to.width - from.width) * 0.5f, (to.height - from.height) * 0.5f));
+    if (greyLayer != nullptr) {
+        greyLayer->setContentSize(to);
+    }
+    // While the frame grows in or shrinks away, its scale is the action's.
+    if (!dismissed && frameNode->numberOfRunningActions() == 0) {
+        frameNode->setScale(fittingScale());
+    }
+}
+
 void Popup::onOpened()
 {
     // Closed while it was still opening: nothing may start listening any more.

@@ -59,6 +59,10 @@ public:
     // The frame's scale once shown: 1, or less where the window is too narrow for the frame with
     // a button on each side.
     float fittingScale() const;
+    // The window was resized from `from` to `to` (design points) while the popup was up: the
+    // frame, with its buttons, keeps its place relative to the window's middle and its fitting
+    // scale, and the grey layer covers the new window.
+    void followWindow(const kite::KTSize& from, const kite::KTSize& to);
     // The pad's pause button while the popup has the pad; the pause popup closes on it.
     virtual void onControllerPausePressed() {}
     // Keys reach the popup through its control handler; only the right stick's vertical axis (4)

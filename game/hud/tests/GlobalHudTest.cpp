@@ -50,6 +50,7 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/Subtitle.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
@@ -272,6 +273,76 @@ TEST_F(GlobalHudTest, AResizedWindowLaysTheMatchOutForItsNewShape)
         }
     }
     EXPECT_TRUE(director->getWinSize().equals(started)) << "back in the first shape, the first layout";
+}
+
+// A window resized while the pause popup is up, wider, taller, smaller and back: the popup stays
+// whole where it stood in the middle of the window, its buttons with it, and the hint of the
+// focused button stays beside that button, inside the window and clear of the other buttons.
+TEST_F(GlobalHudTest, AResizedWindowKeepsAnOpenPopupWholeInItsMiddleWithItsHint)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    PausePopup* popup = topPausePopup();
+    ASSERT_NE(popup, nullptr);
+    MenuButton* settings = popup->getLeftButtons()[1];
+    settings->setHasFocus(true);
+    ButtonHint* hint = ButtonHint::sharedInstance();
+    ASSERT_EQ(hint->getShownFor(), settings);
+    const auto windowArea = [](kite::KTNode* node) {
+        const kite::KTSize& size = node->getContentSize();
+        return kite::KTRectApplyAffineTransform(kite::KTRect(0, 0, size.width, size.height),
+                                                node->nodeToWorldTransform());
+    };
+    const auto offsetFromMiddle = [&] {
+        const kite::KTRect frame = windowArea(popup->getFrameNode());
+        const kite::KTSize win = director->getWinSize();
+        return kite::KTPoint(frame.getMidX() - win.width * 0.5f, frame.getMidY() - win.height * 0.5f);
+    };
+    const kite::KTPoint opened = offsetFromMiddle();
+    kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const kite::KTSize window = view->getFrameSize();
+    struct Shape {
+        float width;
+        float height;
+    };
+    const Shape shapes[] = {{window.width * 1.5f, window.height}, {window.width, window.height * 1.6f},
+                            {window.width * 0.8f, window.height * 0.5f}, {window.width, window.height}};
+    for (const Shape& shape : shapes) {
+        view->refitFrame(shape.width, shape.height);
+        frame();
+        const std::string name = std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height));
+        const kite::KTSize win = director->getWinSize();
+        const kite::KTRect inside(-0.5f, -0.5f, win.width + 1.0f, win.height + 1.0f);
+        const kite::KTPoint offset = offsetFromMiddle();
+        EXPECT_NEAR(offset.x, opened.x, 0.5f) << name;
+        EXPECT_NEAR(offset.y, opened.y, 0.5f) << name;
+        std::vector<kite::KTRect> buttons;
+        for (const std::vector<MenuButtonSprite*>* side : {&popup->getLeftButtons(), &popup->getRightButtons()}) {
+            for (MenuButton* button : *side) {
+                const kite::KTRect area = windowArea(button);
+                EXPECT_TRUE(inside.containsPoint(area.origin) &&
+                            inside.containsPoint(kite::KTPoint(area.getMaxX(), area.getMaxY())))
+                    << name << ": a button of the popup inside the window";
+                buttons.push_back(area);
+            }
+        }
+        ASSERT_EQ(hint->getShownFor(), settings) << name;
+        const kite::KTRect plate = windowArea(hint->getPlate());
+        const kite::KTRect beside = windowArea(settings);
+        EXPECT_TRUE(inside.containsPoint(plate.origin) &&
+                    inside.containsPoint(kite::KTPoint(plate.getMaxX(), plate.getMaxY())))
+            << name << ": the hint inside the window";
+        const float apart = std::max({beside.getMinX() - plate.getMaxX(), plate.getMinX() - beside.getMaxX(),
+                                      beside.getMinY() - plate.getMaxY(), plate.getMinY() - beside.getMaxY()});
+        EXPECT_NEAR(apart, ButtonHint::kGap, 0.5f) << name << ": the hint beside its button";
+        for (const kite::KTRect& button : buttons) {
+            const float wide = std::min(plate.getMaxX(), button.getMaxX()) - std::max(plate.getMinX(), button.getMinX());
+            const float high = std::min(plate.getMaxY(), button.getMaxY()) - std::max(plate.getMinY(), button.getMinY());
+            EXPECT_FALSE(wide > 1.0f && high > 1.0f) << name << ": the hint covers no button";
+        }
+    }
 }
 
 TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)
