@@ -127,6 +127,8 @@ void InitialCloudsyncPopup::init2()
                                          "IconConfirm");
     folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&InitialCloudsyncPopup::onFolderClicked),
                                         "IconMenu");
+    confirmButton->setHintKey("T_HINT_USE_CLOUD");
+    folderButton->setHintKey("T_HINT_CLOUD_FOLDER");
     cancelButton =
         replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::onDontUseCloudSave));
     frame->linkOkAndCancel(confirmButton, cancelButton);

@@ -362,6 +362,9 @@ bool GlobalHud::askBeforeEndingTurn(int idle)
     }
     MenuButton* confirm =
         popup->addButtonLeft(this, static_cast<SEL_MenuButton>(&GlobalHud::onEndTurnConfirmed), "IconConfirm");
+    if (confirm != nullptr) {
+        confirm->setHintKey("T_HINT_END_TURN");
+    }
     if (confirm != nullptr && popup->getControlHandler() != nullptr) {
         popup->getControlHandler()->registerButton(confirm);
         popup->getControlHandler()->setSelection(confirm);

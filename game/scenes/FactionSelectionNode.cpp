@@ -131,6 +131,7 @@ bool FactionSelectionNode::initSelection(float topOffset, kite::KTObject* target
     if (leftTile == nullptr || rightTile == nullptr || tutorialTile == nullptr || continueButton == nullptr) {
         return false;
     }
+    continueButton->setHintKey("T_HINT_CONTINUE_LEVEL");
     leftTile->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
     leftTile->setPosition(kite::KTPoint(0.0f, size.height * kTileRow));
     addChild(leftTile, 2);

@@ -67,6 +67,7 @@ public:
     void onCancelClicked(MenuButton* button);
     void onRestartClicked(MenuButton* button);
     void onControllerPlayClicked();
+    void onSliderConfirmed();
     void onMoveUp();
     void onMoveLeft();
     void onMoveRight();

@@ -1,7 +1,9 @@
 #include "game/ui/Popup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTActionInstant.h"
@@ -84,6 +86,19 @@ void fadeIn(kite::KTNode* node)
         rgba->setOpacity(0);
     }
     node->runAction(kite::KTFadeTo::create(0.15f, 255));
+}
+
+// What a popup's icon says on hover and focus where the popup names nothing of its own.
+const char* defaultHint(const char* icon)
+{
+    static const std::pair<const char*, const char*> hints[] = {{"IconConfirm", "T_HINT_CONFIRM"},
+                                                                {"IconCancel", "T_HINT_CLOSE"}};
+    for (const auto& [frame, hint] : hints) {
+        if (std::strcmp(frame, icon) == 0) {
+            return hint;
+        }
+    }
+    return "";
 }
 
 // Popups on screen in the order they came; the last takes the input.
@@ -692,6 +707,7 @@ MenuButtonSprite* Popup::createButton(kite::KTObject* target, SEL_MenuButton sel
     if (kite::KTSprite* sprite = iconComponent->getSprite()) {
         sprite->setPositionX(sprite->getPositionX() + (left ? 10.0f : -5.0f));
     }
+    button->setHintKey(defaultHint(icon));
     button->setIgnoresBlockedUI(true);
     button->setVisible(false);
     button->setTag(kTagButtonNew);
@@ -744,6 +760,8 @@ MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallF
     cancelTarget = target;
     cancelCallback = selector;
     cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), icon);
+    // A cross or a tick, it closes the popup.
+    cancelButton->setHintKey("T_HINT_CLOSE");
     return cancelButton;
 }
 

@@ -89,6 +89,8 @@ public:
     // that they stand apart instead of on top of each other.
     void replaceContentNode(kite::KTNode* content, int sideButtons = 0);
 
+    // A confirming tick and a cross say so on hover and focus; a popup names what its other
+    // icons do (MenuButton::setHintKey).
     MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);

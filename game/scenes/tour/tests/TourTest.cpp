@@ -42,6 +42,7 @@
 #include "game/shop/ShopItem.h"
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopScene.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
 #include "game/ui/QuestPopup.h"
@@ -63,9 +64,9 @@ constexpr int kSecondRunFirstStop = 50;
 // The window shapes' pictures come after both copies of the online tour, the run by keys after
 // the window shapes'.
 constexpr int kShapesRunFirstStop = 120;
-constexpr int kKeysRunFirstStop = 300;
+constexpr int kKeysRunFirstStop = 400;
 // Each shape's pictures in a range of its own.
-constexpr int kShapeStops = 25;
+constexpr int kShapeStops = 35;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
 // 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display,
 // a 16:10 laptop's 1280x800, a window of 1200x700, narrower than 16:9 and wider than 16:10, as a
@@ -388,8 +389,64 @@ protected:
         }
         driver->step(40);
         driver->shot(name + "-match-pause");
+        // The focus on one of its icons, which says what it does.
+        driver->pressKey(SDLK_LEFT);
+        driver->step(10);
+        EXPECT_NE(nullptr, ButtonHint::sharedInstance()->getShownFor()) << "the focused icon says what it does";
+        resizeWithPopupOpen(name + "-match-pause", kShapes[shapeIndex].width, kShapes[shapeIndex].height);
+        if (::testing::Test::HasFatalFailure()) {
+            return false;
+        }
         return driver->tapFrame("IconMenu") && driver->tapFrame("IconConfirm") &&
                reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play-after-match", 900) != nullptr;
+    }
+
+    // The button that shows the icon, or null.
+    MenuButton* iconButton(const std::string& icon) const
+    {
+        for (kite::KTNode* up = driver->findFrame(icon); up != nullptr; up = up->getParent()) {
+            if (auto* button = dynamic_cast<MenuButton*>(up)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where the popup's frame stands from the window's middle.
+    static kite::KTPoint offsetFromMiddle(Popup* popup)
+    {
+        kite::KTNode* frame = popup->getFrameNode();
+        const kite::KTSize& size = frame->getContentSize();
+        const kite::KTPoint middle = frame->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+        const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+        return kite::KTPoint(middle.x - window.width / 2, middle.y - window.height / 2);
+    }
+
+    // The window resized to a wide strip, a tall one and back while the popup on top is open:
+    // each time the popup stands whole where it stood from the middle of the window (the stops'
+    // layout check finds a popup, button or hint cut by the window's edge), and a hint shown
+    // stays with its button.
+    void resizeWithPopupOpen(const std::string& name, int width, int height)
+    {
+        Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+        ASSERT_NE(nullptr, popup) << "a popup is open";
+        const kite::KTPoint opened = offsetFromMiddle(popup);
+        MenuButton* hinted = ButtonHint::sharedInstance()->getShownFor();
+        const struct {
+            const char* name;
+            int width;
+            int height;
+        } resized[] = {{"wide", width, height * 3 / 5}, {"tall", width * 11 / 20, height}, {"back", width, height}};
+        for (const auto& shape : resized) {
+            driver->resizeWindow(shape.width, shape.height);
+            driver->step(30);
+            ASSERT_EQ(popup, NotificationManager::sharedInstance()->getTopPopup()) << shape.name;
+            const kite::KTPoint offset = offsetFromMiddle(popup);
+            EXPECT_NEAR(opened.x, offset.x, 1.0f) << name << " resized " << shape.name << ": the popup in the middle";
+            EXPECT_NEAR(opened.y, offset.y, 1.0f) << name << " resized " << shape.name << ": the popup in the middle";
+            EXPECT_EQ(hinted, ButtonHint::sharedInstance()->getShownFor()) << name << " resized " << shape.name;
+            driver->shot(name + "-resized-" + shape.name);
+        }
     }
 
     // The button that shows the focus, or null.
@@ -823,6 +880,23 @@ TEST_F(TourRun, Shapes)
                                                                     float(kShapes[shapeIndex].height));
     EXPECT_NEAR(menus.width / menus.height, design.width / design.height, 0.02f)
         << "the menus' design area takes the window's shape as far as they are laid out for it";
+    // An icon says what it does under the mouse.
+    MenuButton* settings = iconButton("IconSettings");
+    ASSERT_TRUE(driver->hover(settings)) << "the settings icon";
+    EXPECT_EQ(settings, ButtonHint::sharedInstance()->getShownFor()) << "the settings icon says what it does";
+    driver->shot(name + "-main-menu-hint");
+    // The settings popup open while the window is resized.
+    ASSERT_TRUE(driver->tap(settings));
+    ASSERT_TRUE(driver->waitFor(
+        [] { return dynamic_cast<SettingsPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; }, 300,
+        "the settings panel"))
+        << driver->failure();
+    driver->step(40);
+    resizeWithPopupOpen(name + "-settings", kShapes[shapeIndex].width, kShapes[shapeIndex].height);
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the settings panel closing"))
+        << driver->failure();
     ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
         << driver->failure();
     driver->step(40);
