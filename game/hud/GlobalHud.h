@@ -70,8 +70,8 @@ public:
     static constexpr int kFreeGoldUnblockTag = 98763219;
     static constexpr int kSoundFadeTag = 10;
     static constexpr int kSubtitleZOrder = 50;
-    static constexpr int kLessonRefusalTag = 2;
-    static constexpr float kLessonRefusalTime = 3.5f;
+    static constexpr int kRefusalAsideTag = 2;
+    static constexpr float kRefusalAsideTime = 3.5f;
     static constexpr float kStoppedMoveNoticeTime = 3.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
@@ -221,9 +221,12 @@ public:
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
     void showRefusal(const std::string& textKey) override;
-    // A refusal in the tutorial's voice over the lesson's line, which comes back after it.
-    void showLessonRefusal(const std::string& textKey);
-    void endLessonRefusal();
+    // A refusal of a tap (the lesson's, a move the unit cannot make) over the line shown, which
+    // comes back after it.
+    void showRefusalAside(const std::string& text);
+    // Why the unit cannot go where the player tapped, from the unit's kGameEventMoveRefused.
+    static std::string moveRefusalText(int reason, int need, int have);
+    void endRefusalAside();
     // Says what the player bought, for how much, and where the new unit stands.
     void announcePurchase(const Message& message);
     static constexpr float kPurchaseNoticeTime = 3.0f;
@@ -392,8 +395,8 @@ private:
     // Subtitles and mission boxes.
     Subtitle* currentSubtitle;
     Subtitle* pendingTooltip;
-    // The lesson's line a refusal stands in for while it shows.
-    Subtitle* lessonSubtitle = nullptr;
+    // The line a refusal stands in for while it shows.
+    Subtitle* coveredSubtitle = nullptr;
     int32_t missionBoxCount;
     // Retained: a mission the mission manager drops meanwhile is still shown safely.
     std::vector<ScriptMission*> missedMissions;

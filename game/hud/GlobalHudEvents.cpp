@@ -340,7 +340,15 @@ void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
     case kGameEventTileRefused:
-        showLessonRefusal("T_TUT_MOVE_REFUSED");
+        showRefusalAside(qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
+        break;
+    case kGameEventMoveRefused:
+        if (const auto* refused = dynamic_cast<const UnitMessage*>(&message); refused != nullptr && refused->getUnit() != nullptr) {
+            Unit* unit = refused->getUnit();
+            const int have =
+                message.getArg1() == kMoveShortOfFuel ? unit->getCurrentFuel() : unit->getCurrentActionPoints();
+            showRefusalAside(moveRefusalText(message.getArg1(), message.getArg2(), have));
+        }
         break;
     case kGameEventUnitBought:
         announcePurchase(message);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -36,6 +37,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/model/UnitData.h"
 #include "game/match/EndTurnQuestion.h"
+#include "game/core/tests/HeardEvents.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
@@ -1983,7 +1985,7 @@ TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
     ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
     EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
-    advance(GlobalHud::kLessonRefusalTime + 1.0f);
+    advance(GlobalHud::kRefusalAsideTime + 1.0f);
     ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
     EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Tap a tile towards the depot.") << "the lesson's line is back";
 
@@ -1991,6 +1993,57 @@ TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
     map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
     advance(0.2f);
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+}
+
+// Outside a lesson, a tap on a tile the selected unit cannot reach keeps the unit selected and
+// says why, with what the way costs and what the unit has; the line it covered comes back.
+TEST_F(HudEventTest, ATileOutOfReachKeepsTheUnitAndSaysWhy)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    advance(1.0f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentActionPoints(1);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    hud->showSubtitle("Take the depot.", SubtitleType(0), -1.0f, 0.0f);
+    advance(1.0f);
+    test::HeardEvents refusals({kGameEventMoveRefused});
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
+    ASSERT_EQ(refusals.log.size(), 1u);
+    const int need = std::stoi(refusals.log[0].substr(refusals.log[0].rfind(' ') + 1));
+    EXPECT_GT(need, 1);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string said = hud->getCurrentSubtitle()->getString();
+    EXPECT_EQ(said, GlobalHud::moveRefusalText(kMoveShortOfActionPoints, need, 1));
+    advance(GlobalHud::kRefusalAsideTime + 1.0f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Take the depot.") << "the covered line is back";
+}
+
+// Each reason reads as its own sentence, with what the way needs and what the unit has where
+// those count.
+TEST(GlobalHudRefusalTest, EachReasonSaysItsOwnSentence)
+{
+    const struct {
+        MoveRefusal reason;
+        const char* key;
+        bool numbers;
+    } cases[] = {{kMoveOutOfReach, "T_MOVE_REFUSED_REACH", false},
+                 {kMoveShortOfActionPoints, "T_MOVE_REFUSED_POINTS", true},
+                 {kMoveShortOfFuel, "T_MOVE_REFUSED_FUEL", true},
+                 {kMoveBlocked, "T_MOVE_REFUSED_BLOCKED", false}};
+    for (const auto& c : cases) {
+        const std::string text = GlobalHud::moveRefusalText(c.reason, 7, 3);
+        EXPECT_EQ(text, c.numbers ? qvutil::Language::getStringWithParams(
+                                        c.key, std::map<std::string, std::string>{{"NEED", "7"}, {"HAVE", "3"}})
+                                  : qvutil::Language::getString(c.key))
+            << c.key;
+    }
 }
 
 } // namespace
