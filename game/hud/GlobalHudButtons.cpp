@@ -331,9 +331,10 @@ void GlobalHud::onEndTurnClicked(MenuButton* button)
     if (button == nullptr || !button->getIsEnabled() || (notifications != nullptr && notifications->isActive())) {
         return;
     }
-    // Units left that could still act: said once a turn, and the player decides.
+    // Units left that could still act: said once a turn, in a lesson as in any match, and the
+    // player decides.
     Player* player = activePlayer();
-    const int idle = !idleUnitsTold && !tutorial && !replay && player != nullptr && !player->getIsAI() &&
+    const int idle = !idleUnitsTold && !replay && player != nullptr && !player->getIsAI() &&
                              EndTurnQuestion::isOn()
                          ? EndTurnQuestion::unitsThatCanAct(player)
                          : 0;

@@ -15,6 +15,8 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ControllerCursor.h"
+#include "game/match/EndTurnQuestion.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
@@ -259,6 +261,22 @@ TEST_F(MatchKeysTest, EveryWayBackFromTheUnitsButtonsLeavesTheEndTurnKeyWorking)
         ASSERT_NE(activePlayer(), side);
         EXPECT_TRUE(sceneHasThePad()) << "the next side's turn starts with the cursor";
     }
+}
+
+// In a lesson as in any match, E with a unit that can still act asks first, and Enter on the
+// question's tick ends the turn.
+TEST_F(MatchKeysTest, EAsksFirstInALessonAsInAnyMatch)
+{
+    EndTurnQuestion::setOn(true);
+    GameScene::getGlobalHud()->setIsTutorial(true);
+    ASSERT_GE(EndTurnQuestion::unitsThatCanAct(activePlayer()), 1);
+    tap(SDLK_e);
+    frames(40);
+    ASSERT_NE(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "asked";
+    EXPECT_FALSE(scene->getTurnHandler()->isCurrentlyVisible()) << "the turn goes on until the player answers";
+    tap(SDLK_RETURN);
+    frames(120);
+    EXPECT_TRUE(scene->getTurnHandler()->isCurrentlyVisible()) << "the tick ends the turn";
 }
 
 } // namespace
