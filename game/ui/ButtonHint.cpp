@@ -60,11 +60,11 @@ bool seen(kite::KTNode* node)
 }
 
 // The boxes of the buttons and texts that show on the screen and the layer over it, but those of
-// `own` and below it.
+// `own` and below it; what stands under a popup is out of the player's reach while it is up.
 void collectShown(kite::KTNode* node, kite::KTNode* own, kite::KTNode* plate, std::vector<kite::KTRect>& buttons,
                   std::vector<kite::KTRect>& texts)
 {
-    if (node == own || node == plate || !seen(node)) {
+    if (node == own || node == plate || !seen(node) || !Popup::letsThrough(node)) {
         return;
     }
     if (dynamic_cast<MenuButton*>(node) != nullptr) {

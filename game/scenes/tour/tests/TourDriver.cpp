@@ -687,7 +687,7 @@ void TourDriver::checkLayout(const std::string& stop)
             }
         }
     }
-    // A hint stands beside a button that can be pressed now, and covers no other button.
+    // A hint stands beside a button that can be pressed now, and covers no other button that can.
     ButtonHint* hint = ButtonHint::sharedInstance();
     if (MenuButton* hinted = hint->getShownFor(); hinted != nullptr && hint->getPlate() != nullptr) {
         const kite::KTRect plate = worldArea(hint->getPlate());
@@ -704,7 +704,8 @@ void TourDriver::checkLayout(const std::string& stop)
             if (root != nullptr) {
                 collect(root, root,
                         [hinted](kite::KTNode* node) {
-                            return node != hinted && dynamic_cast<MenuButton*>(node) != nullptr && seenNode(node);
+                            return node != hinted && dynamic_cast<MenuButton*>(node) != nullptr && seenNode(node) &&
+                                   Popup::letsThrough(node);
                         },
                         others);
             }
