@@ -425,6 +425,9 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     }
     dispatcher->registerEventReceiver(this, kGameEventTileRefused, 0);
     dispatcher->registerEventReceiver(this, kGameEventMoveRefused, 0);
+    for (GameEvent event : {kGameEventAttackStarted, kGameEventUnitDied}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
     dispatcher->registerEventReceiver(this, kGameEventUnitBought, 0);
     for (int event : {90, 92, 91, 93}) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -21,6 +22,8 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
@@ -875,6 +878,51 @@ protected:
         return dynamic_cast<MenuButtonToggleSprite*>(hud->getInteractionButtons(command));
     }
 };
+
+// The Soviet tank hits the German tank in the Soviet turn; when the German turn starts, its line
+// says so: which unit, and how much health it lost.
+TEST_F(InteractionButtonTest, AHitInTheOtherSidesTurnIsToldWhenTheTurnStarts)
+{
+    // The shipped English table, so that the line names the unit and the loss.
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(
+        &parser, (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n").string(),
+        qvutil::Locale("en", ""));
+    Unit* tank = selectTankFacingTheEnemy();
+    ASSERT_NE(tank, nullptr);
+    const auto handOver = [this] {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        advance(4.0f);
+    };
+    handOver();
+    ASSERT_EQ(activePlayer(), side(1));
+    const int health = tank->getCurrentHealth();
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
+    advance(0.5f);
+    for (int tap = 0; tap < 2; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.5f);
+    }
+    advance(4.0f);
+    const int lost = health - tank->getCurrentHealth();
+    ASSERT_GT(lost, 0) << "the German tank was hit";
+    handOver();
+    ASSERT_EQ(activePlayer(), side(0));
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string hit = qvutil::Language::getStringWithParams(
+        std::string("T_SUBTITLE_HIT_LOST"),
+        {{"UNIT", qvutil::Language::getString(tank->getName())}, {"HEALTH", std::to_string(lost)}});
+    const std::string told = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_HITS"), {{"HITS", hit}});
+    const std::string line = hud->getCurrentSubtitle()->getString();
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), told.size())), told) << line;
+    EXPECT_NE(line.find('\n'), std::string::npos) << "under the turn's own line";
+    qvutil::Language::setup(&parser, std::string(), qvutil::Locale("en", ""));
+}
 
 TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
 {
