@@ -302,6 +302,8 @@ void InitialCloudsyncPopup::showChoice(qvutil::CloudStorageSnapshot* snapshot)
                                       SnapshotMetaData::fromSnapshot(snapshot));
     CloudsyncInformationBox::placeSideBySide(node, localBox, cloudBox);
     node->setTag(kTagChoiceNode);
+    // The two saves stand side by side as in the cloud settings, in a frame as wide.
+    frame->growToLargeWidth();
     frame->replaceContentNode(node);
     ControlHandler* navigation = frame->getControlHandler();
     navigation->registerButton(keep);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "engine/actions/KTActionEase.h"
@@ -17,6 +18,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTLog.h"
 #include "engine/scene/KTScene.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -945,6 +947,61 @@ void Popup::replaceContentNode(kite::KTNode* content, int sideButtons)
     runAction(kite::KTSequence::createWithTwoActions(
         kite::KTDelayTime::create(0.15f),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::placeNewContent))));
+}
+
+bool Popup::growToLargeWidth()
+{
+    if (popupSize == POPUP_SIZE_LARGE) {
+        return true;
+    }
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    kite::KTSprite* pieces[] = {skinTop, skinUpper, skinLower, skinBottom};
+    kite::KTSpriteFrame* large[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "PopupLarge_0" + std::to_string(i + 1);
+        large[i] = cache->spriteFrameByName(name.c_str());
+        if (large[i] == nullptr) {
+            kite::KTLog("Popup: the frame %s is missing; the popup keeps its width", name.c_str());
+            return false;
+        }
+    }
+    popupSize = POPUP_SIZE_LARGE;
+    const int oldWidth = frameWidth;
+    for (int i = 0; i < 4; ++i) {
+        pieces[i]->setDisplayFrame(large[i]);
+    }
+    frameWidth = int(skinTop->getContentSize().width);
+    marginX = float(frameWidth) * kMarginShare;
+    contentArea.width = float(frameWidth) - 2.0f * marginX;
+    const float shift = float(frameWidth - oldWidth);
+    for (kite::KTSprite* piece : pieces) {
+        piece->setPositionX(float(frameWidth / 2));
+    }
+    // The frame grows about its middle: the node's anchor is its centre, so the left edge and
+    // what stands at it move out by themselves; the right buttons and the page move with them.
+    frameNode->setContentSize(kite::KTSize(float(frameWidth), float(frameHeight)));
+    for (MenuButtonSprite* button : rightButtons) {
+        button->setPositionX(button->getPositionX() + shift);
+    }
+    for (kite::KTNode* content : {contentNode, pendingContent}) {
+        if (content != nullptr && content->getParent() == frameNode) {
+            content->setPositionX(content->getPositionX() + shift * 0.5f);
+        }
+    }
+    kite::KTArray* children = frameNode->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (child->getTag() == kTagScrollPart) {
+            child->setPositionX(child->getPositionX() + shift);
+        }
+    }
+    if (scrollHandle != nullptr) {
+        scrollHandle->setPositionX(scrollHandle->getPositionX() + shift);
+    }
+    if (!dismissed && frameNode->numberOfRunningActions() == 0 && frameNode->getScale() > 0.0f) {
+        frameNode->setScale(fittingScale());
+    }
+    return true;
 }
 
 void Popup::placeNewContent()

@@ -88,6 +88,11 @@ public:
     // `sideButtons`: the most buttons the new page stands on one side edge; the frame grows so
     // that they stand apart instead of on top of each other.
     void replaceContentNode(kite::KTNode* content, int sideButtons = 0);
+    // A small frame takes the large one's width, about its middle, for a page wider than it (its
+    // side buttons stay at its edges); a large one stays as it is. False, and the frame as it
+    // was, when a frame of the large skin is missing.
+    bool growToLargeWidth();
+    int getPopupSize() const { return popupSize; }
 
     // A confirming tick and a cross say so on hover and focus; a popup names what its other
     // icons do (MenuButton::setHintKey).
