@@ -655,8 +655,14 @@ void LevelPopup::onControllerPlayClicked()
 
 void LevelPopup::onSliderConfirmed()
 {
-    if (settingsShown && goldSlider->getIsEnabled() && controlHandler->getSelection() == goldSlider) {
-        onPlayClicked(playButton);
+    if (settingsShown && goldSlider->getIsEnabled() && controlHandler->getSelection() == goldSlider &&
+        getActionByTag(kTagSliderPlay) == nullptr) {
+        // Played on the next frame: the handler that heard the key still reads the slider after
+        // this, and playing closes the popup with its slider.
+        kite::KTAction* play =
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&LevelPopup::onControllerPlayClicked));
+        play->setTag(kTagSliderPlay);
+        runAction(play);
     }
 }
 

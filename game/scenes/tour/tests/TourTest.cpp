@@ -850,13 +850,13 @@ TEST_F(TourRun, Keys)
     driver->step(40);
     ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return driver->findFrame("IconPlay"); }, 2, "play"));
     confirm();
-    // The start-gold page: the slider may stay as it is; play.
+    // The start-gold page: the slider may stay as it is; Enter on it plays, as the play button does.
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300,
                                 "the gold slider"))
         << driver->failure();
     driver->step(40);
     driver->shot("keys-pass-and-play-gold");
-    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return driver->findFrame("IconPlay"); }, 3, "play"));
+    ASSERT_TRUE(moveFocus(SDLK_UP, [this] { return driver->findFrame("IconGoldSlider"); }, 2, "the gold slider"));
     confirm();
     loading = driver->waitForScene<LoadingSceneGame>(600);
     ASSERT_NE(nullptr, loading) << driver->failure();
