@@ -12,6 +12,7 @@
 #include "framework/core/Framework.h"
 #include "framework/core/HttpRequest.h"
 #include "framework/core/HttpTransport.h"
+#include "framework/core/Language.h"
 #include "framework/core/LanguageTable.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/WorkerThread.h"
@@ -639,7 +640,18 @@ void FrameworkWrapper_showStatusBar(bool) {}
 
 void FrameworkWrapper_openURL(const char* url)
 {
-    qvinternal::UrlOpener::openAddress(textOf(url));
+    const std::string address = textOf(url);
+    // A link that does not open (a desktop without a web browser) says so, and where the page is.
+    qvinternal::UrlOpener::openAddress(address, [address](bool opened) {
+        if (opened) {
+            return;
+        }
+        const std::string page = qvinternal::UrlOpener::bundlePagePath(address);
+        const std::string message = qvutil::Language::getStringWithParams(
+            std::string("T_LINK_NOT_OPENED"), {{"ADDRESS", page.empty() ? address : page}});
+        FrameworkWrapper_displaySystemDialog(0, 0, qvutil::Language::getString("T_LINK_NOT_OPENED_TITLE").c_str(),
+                                             message.c_str(), "", qvutil::Language::getString("T_INFO_OK").c_str());
+    });
 }
 
 void FrameworkWrapper_openRateMe(const char* appIdentifier)

@@ -3,6 +3,7 @@
 #include "engine/platform/KTFileUtils.h"
 
 #include "framework/core/Log.h"
+#include "framework/platform/MainQueue.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -78,6 +80,24 @@ int waitFor(pid_t child)
     return WEXITSTATUS(status);
 }
 
+void tell(const UrlOpener::Outcome& outcome, bool opened)
+{
+    if (outcome) {
+        qvplatform::MainQueue::async([outcome, opened] { outcome(opened); });
+    }
+}
+
+// The child is reaped in the background; the outcome follows its exit status.
+bool reap(pid_t child, UrlOpener::Outcome outcome)
+{
+    if (child < 0) {
+        tell(outcome, false);
+        return false;
+    }
+    std::thread([child, outcome]() { tell(outcome, waitFor(child) == 0); }).detach();
+    return true;
+}
+
 }  // namespace
 
 bool UrlOpener::isOpenable(const std::string& url)
@@ -90,14 +110,9 @@ bool UrlOpener::isOpenable(const std::string& url)
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://") || startsWithNoCase(url, "mailto:");
 }
 
-bool UrlOpener::open(const std::string& url)
+bool UrlOpener::open(const std::string& url, Outcome outcome)
 {
-    pid_t child = spawnOpener(url);
-    if (child < 0) {
-        return false;
-    }
-    std::thread([child]() { waitFor(child); }).detach();
-    return true;
+    return reap(spawnOpener(url), std::move(outcome));
 }
 
 std::string UrlOpener::bundlePagePath(const std::string& address)
@@ -119,33 +134,30 @@ std::string UrlOpener::bundlePagePath(const std::string& address)
     return fileUtils->isFileExist(path) ? path : "";
 }
 
-bool UrlOpener::openAddress(const std::string& address)
+bool UrlOpener::openAddress(const std::string& address, Outcome outcome)
 {
     if (address.compare(0, std::string(kBundlePageScheme).size(), kBundlePageScheme) != 0) {
-        return open(address);
+        return open(address, std::move(outcome));
     }
     const std::string path = bundlePagePath(address);
     if (path.empty()) {
         qvutil::logError("Refusing to open the page \"" + address + "\": the bundle has no such page");
+        tell(outcome, false);
         return false;
     }
-    return openLocalPage(path);
+    return openLocalPage(path, std::move(outcome));
 }
 
-bool UrlOpener::openLocalPage(const std::string& path)
+bool UrlOpener::openLocalPage(const std::string& path, Outcome outcome)
 {
     std::error_code error;
     const std::filesystem::path page(path);
     if (!page.is_absolute() || page.extension() != ".html" || !std::filesystem::is_regular_file(page, error)) {
         qvutil::logError("Refusing to open the page \"" + path + "\": only existing .html files are opened");
+        tell(outcome, false);
         return false;
     }
-    pid_t child = spawnProgram(fileAddress(path));
-    if (child < 0) {
-        return false;
-    }
-    std::thread([child]() { waitFor(child); }).detach();
-    return true;
+    return reap(spawnProgram(fileAddress(path)), std::move(outcome));
 }
 
 int UrlOpener::openAndWait(const std::string& url)

@@ -101,6 +101,7 @@ bool CloudSyncSettingsPopup::init()
     addCancelButton();
     folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&CloudSyncSettingsPopup::onFolderClicked),
                                         "IconMenu");
+    folderButton->setHintKey("T_HINT_CLOUD_FOLDER");
     uploadButton->setNextFocusRight(downloadButton);
     downloadButton->setNextFocusRight(cancelButton);
     cancelButton->setNextFocusRight(uploadButton);

@@ -127,6 +127,8 @@ void InitialCloudsyncPopup::init2()
                                          "IconConfirm");
     folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&InitialCloudsyncPopup::onFolderClicked),
                                         "IconMenu");
+    confirmButton->setHintKey("T_HINT_USE_CLOUD");
+    folderButton->setHintKey("T_HINT_CLOUD_FOLDER");
     cancelButton =
         replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::onDontUseCloudSave));
     frame->linkOkAndCancel(confirmButton, cancelButton);
@@ -300,6 +302,8 @@ void InitialCloudsyncPopup::showChoice(qvutil::CloudStorageSnapshot* snapshot)
                                       SnapshotMetaData::fromSnapshot(snapshot));
     CloudsyncInformationBox::placeSideBySide(node, localBox, cloudBox);
     node->setTag(kTagChoiceNode);
+    // The two saves stand side by side as in the cloud settings, in a frame as wide.
+    frame->growToLargeWidth();
     frame->replaceContentNode(node);
     ControlHandler* navigation = frame->getControlHandler();
     navigation->registerButton(keep);

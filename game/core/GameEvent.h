@@ -117,6 +117,15 @@ enum : GameEvent {
     kGameEventCursorEnteredTile = 104,      // column, row
     kGameEventCursorLeftTile = 105,         // column, row
     kGameEventTileRefused = 106,            // column, row: a reachable tile the mission's script does not allow now
+    kGameEventMoveRefused = 107,            // UnitMessage; first a MoveRefusal, then what the way there needs
+};
+
+// Why a selected unit does not go to the tile the player tapped (kGameEventMoveRefused).
+enum MoveRefusal {
+    kMoveOutOfReach = 0,          // no way there for the unit
+    kMoveShortOfActionPoints = 1, // the way costs more than the points left
+    kMoveShortOfFuel = 2,         // the way needs more fuel than is left
+    kMoveBlocked = 3,             // units stand on the tile or in the way
 };
 
 } // namespace ashvale

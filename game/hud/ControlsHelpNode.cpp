@@ -17,8 +17,6 @@ std::string text(const char* key)
     return qvutil::Language::getString(key);
 }
 
-// Rows per column.
-constexpr size_t kRowsPerColumn = 5;
 
 } // namespace
 
@@ -60,6 +58,7 @@ std::vector<std::string> ControlsHelpNode::keyRows()
         keyName(GameScene::kKeyEndTurn) + separator + text("T_CONTROLLER_END_TURN"),
         keyName(GameScene::kKeyNextUnit) + separator + text("T_CONTROLLER_NEXT_UNIT"),
         keyName(GameScene::kKeyNextBase) + separator + text("T_CONTROLLER_NEXT_BASE"),
+        "F11" + separator + text("T_KEYS_FULLSCREEN"),
         "+/-, " + text("T_KEYS_WHEEL") + separator + text("T_CONTROLLER_ZOOM"),
         text("T_KEYS_DRAG") + separator + text("T_CONTROLLER_MOVE_CAMERA"),
         text("T_KEYS_CLICK") + separator + text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"),
@@ -85,18 +84,19 @@ bool ControlsHelpNode::initHelp()
         rows.push_back(ControllerPopupNode::createLabel(row, kite::kKTTextAlignmentLeft, columnWidth));
         rowHeight = std::max(rowHeight, rows.back()->getContentSize().height);
     }
-    // From the bottom: the rows, the heading, the picture.
-    const float rowsHeight = rowHeight * float(kRowsPerColumn);
+    // From the bottom: the rows, the heading, the picture. The first column holds the odd row.
+    const size_t rowsPerColumn = (rows.size() + 1) / 2;
+    const float rowsHeight = rowHeight * float(rowsPerColumn);
     for (size_t index = 0; index < rows.size(); ++index) {
-        const size_t line = index % kRowsPerColumn;
-        const float x = index < kRowsPerColumn ? 0.0f : columnWidth + kGap;
+        const size_t line = index % rowsPerColumn;
+        const float x = index < rowsPerColumn ? 0.0f : columnWidth + kGap;
         rows[index]->setPosition(kite::KTPoint(x, rowsHeight - (float(line) + 0.5f) * rowHeight));
         addChild(rows[index]);
     }
     const float headingHeight = heading->getContentSize().height;
-    heading->setPosition(kite::KTPoint(width / 2.0f, rowsHeight + kGap + headingHeight / 2.0f));
+    heading->setPosition(kite::KTPoint(width / 2.0f, rowsHeight + kLineGap + headingHeight / 2.0f));
     addChild(heading);
-    const float pictureBottom = rowsHeight + kGap + headingHeight + kGap;
+    const float pictureBottom = rowsHeight + kLineGap + headingHeight + kLineGap;
     padPicture->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     padPicture->setPosition(kite::KTPoint(0.0f, pictureBottom));
     addChild(padPicture);

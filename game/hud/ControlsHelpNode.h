@@ -16,8 +16,10 @@ class ControllerPopupNode;
 // under a heading.
 class ControlsHelpNode : public kite::KTNode {
 public:
-    // Points between the picture, the heading and the rows, and between the two columns.
+    // Points between the two columns, and between the picture, the heading and the rows: little,
+    // so that the rows of every key fit under the picture in the smallest window.
     static constexpr float kGap = 6.0f;
+    static constexpr float kLineGap = 2.0f;
 
     // Null when a frame of the pad's picture is missing.
     static ControlsHelpNode* create();

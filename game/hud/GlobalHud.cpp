@@ -218,7 +218,7 @@ GlobalHud::~GlobalHud()
     clearMissedMissions();
     kite::ktReleaseAndNull(currentSubtitle);
     kite::ktReleaseAndNull(pendingTooltip);
-    kite::ktReleaseAndNull(lessonSubtitle);
+    kite::ktReleaseAndNull(coveredSubtitle);
     for (auto& faction : infoFrames) {
         for (kite::KTSpriteFrame*& frame : faction) {
             kite::ktReleaseAndNull(frame);
@@ -424,6 +424,10 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
     dispatcher->registerEventReceiver(this, kGameEventTileRefused, 0);
+    dispatcher->registerEventReceiver(this, kGameEventMoveRefused, 0);
+    for (GameEvent event : {kGameEventAttackStarted, kGameEventUnitDied}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
     dispatcher->registerEventReceiver(this, kGameEventUnitBought, 0);
     for (int event : {90, 92, 91, 93}) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);

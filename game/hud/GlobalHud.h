@@ -70,9 +70,10 @@ public:
     static constexpr int kFreeGoldUnblockTag = 98763219;
     static constexpr int kSoundFadeTag = 10;
     static constexpr int kSubtitleZOrder = 50;
-    static constexpr int kLessonRefusalTag = 2;
-    static constexpr float kLessonRefusalTime = 3.5f;
+    static constexpr int kRefusalAsideTag = 2;
+    static constexpr float kRefusalAsideTime = 3.5f;
     static constexpr float kStoppedMoveNoticeTime = 3.0f;
+    static constexpr float kHitsNoticeTime = 6.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
     // The tooltip that explains the alert ("!") on the selected unit; it belongs to no button.
@@ -221,9 +222,12 @@ public:
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
     void showRefusal(const std::string& textKey) override;
-    // A refusal in the tutorial's voice over the lesson's line, which comes back after it.
-    void showLessonRefusal(const std::string& textKey);
-    void endLessonRefusal();
+    // A refusal of a tap (the lesson's, a move the unit cannot make) over the line shown, which
+    // comes back after it.
+    void showRefusalAside(const std::string& text);
+    // Why the unit cannot go where the player tapped, from the unit's kGameEventMoveRefused.
+    static std::string moveRefusalText(int reason, int need, int have);
+    void endRefusalAside();
     // Says what the player bought, for how much, and where the new unit stands.
     void announcePurchase(const Message& message);
     static constexpr float kPurchaseNoticeTime = 3.0f;
@@ -308,7 +312,13 @@ private:
     // newly forbidden.
     void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
     void onReplayStarted(const Message& message);
-    void showTurnSubtitle(Player* player);
+    // `hits`: what befell the player's units since his last turn, said under it.
+    void showTurnSubtitle(Player* player, const std::string& hits);
+    // Notes a hit on, or the loss of, a unit of a side played here while another side moves.
+    void noteHit(const Message& message);
+    // What befell the units of `player` while the other sides moved ("While the enemy moved:
+    // ..."), forgotten once said; empty when nothing did.
+    std::string takeHitsOn(Player* player);
     // A popup or a sequence covers the current subtitle: it hides, and its reading time stands
     // still until it shows again.
     void holdSubtitle();
@@ -392,8 +402,8 @@ private:
     // Subtitles and mission boxes.
     Subtitle* currentSubtitle;
     Subtitle* pendingTooltip;
-    // The lesson's line a refusal stands in for while it shows.
-    Subtitle* lessonSubtitle = nullptr;
+    // The line a refusal stands in for while it shows.
+    Subtitle* coveredSubtitle = nullptr;
     int32_t missionBoxCount;
     // Retained: a mission the mission manager drops meanwhile is still shown safely.
     std::vector<ScriptMission*> missedMissions;
@@ -417,6 +427,17 @@ private:
 
     // The player was told this turn that units could still act.
     bool idleUnitsTold = false;
+    // Hits on units of sides played here while another side moved, until their side's turn.
+    struct Hit {
+        // Not retained: only compared with the player whose turn starts.
+        Player* owner = nullptr;
+        std::string name;
+        int lost = 0;
+        bool destroyed = false;
+    };
+    std::map<int, Hit> hitsTaken;
+    // The health of a unit at the start of an attack on it, by unit.
+    std::map<int, int> healthBeforeHit;
     bool endTurnAllowed;
     bool menuAllowed;
     bool skipCutsceneAllowed;

@@ -331,9 +331,10 @@ void GlobalHud::onEndTurnClicked(MenuButton* button)
     if (button == nullptr || !button->getIsEnabled() || (notifications != nullptr && notifications->isActive())) {
         return;
     }
-    // Units left that could still act: said once a turn, and the player decides.
+    // Units left that could still act: said once a turn, in a lesson as in any match, and the
+    // player decides.
     Player* player = activePlayer();
-    const int idle = !idleUnitsTold && !tutorial && !replay && player != nullptr && !player->getIsAI() &&
+    const int idle = !idleUnitsTold && !replay && player != nullptr && !player->getIsAI() &&
                              EndTurnQuestion::isOn()
                          ? EndTurnQuestion::unitsThatCanAct(player)
                          : 0;
@@ -362,6 +363,9 @@ bool GlobalHud::askBeforeEndingTurn(int idle)
     }
     MenuButton* confirm =
         popup->addButtonLeft(this, static_cast<SEL_MenuButton>(&GlobalHud::onEndTurnConfirmed), "IconConfirm");
+    if (confirm != nullptr) {
+        confirm->setHintKey("T_HINT_END_TURN");
+    }
     if (confirm != nullptr && popup->getControlHandler() != nullptr) {
         popup->getControlHandler()->registerButton(confirm);
         popup->getControlHandler()->setSelection(confirm);

@@ -242,7 +242,67 @@ void GlobalHud::announceStoppedMove(Unit* unit)
     }
 }
 
-void GlobalHud::showTurnSubtitle(Player* player)
+void GlobalHud::noteHit(const Message& message)
+{
+    Unit* unit = nullptr;
+    if (message.getEventID() == kGameEventUnitDied) {
+        const auto* died = dynamic_cast<const UnitMessage*>(&message);
+        unit = died != nullptr ? died->getUnit() : nullptr;
+    } else if (const auto* combat = dynamic_cast<const UnitInteractionMessage*>(&message)) {
+        unit = combat->getPassiveUnit();
+    }
+    Player* owner = unit != nullptr ? unit->getPlayer() : nullptr;
+    if (owner == nullptr || owner->getIsAI() || owner == activePlayer()) {
+        return;
+    }
+    const int id = unit->getID();
+    switch (message.getEventID()) {
+    case kGameEventAttackStarted:
+        healthBeforeHit.emplace(id, unit->getCurrentHealth());
+        break;
+    case kGameEventCombatEnded:
+        if (const auto before = healthBeforeHit.find(id); before != healthBeforeHit.end()) {
+            const int lost = before->second - std::max(0, unit->getCurrentHealth());
+            healthBeforeHit.erase(before);
+            if (lost > 0) {
+                Hit& hit = hitsTaken[id];
+                hit.owner = owner;
+                hit.name = qvutil::Language::getString(unit->getName());
+                hit.lost += lost;
+            }
+        }
+        break;
+    default: {
+        Hit& hit = hitsTaken[id];
+        hit.owner = owner;
+        hit.name = qvutil::Language::getString(unit->getName());
+        hit.destroyed = true;
+        break;
+    }
+    }
+}
+
+std::string GlobalHud::takeHitsOn(Player* player)
+{
+    std::string list;
+    for (auto it = hitsTaken.begin(); it != hitsTaken.end();) {
+        if (it->second.owner != player) {
+            ++it;
+            continue;
+        }
+        const Hit& hit = it->second;
+        const std::string told =
+            hit.destroyed ? qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_HIT_DESTROYED"),
+                                                                  {{"UNIT", hit.name}})
+                          : qvutil::Language::getStringWithParams(
+                                std::string("T_SUBTITLE_HIT_LOST"), {{"UNIT", hit.name}, {"HEALTH", std::to_string(hit.lost)}});
+        list += (list.empty() ? "" : ", ") + told;
+        it = hitsTaken.erase(it);
+    }
+    return list.empty() ? list : qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_HITS"), {{"HITS", list}});
+}
+
+void GlobalHud::showTurnSubtitle(Player* player, const std::string& hits)
 {
     const GameMode mode = scene != nullptr ? scene->getGameMode() : GAME_MODE_CAMPAIGN;
     std::string text;
@@ -266,7 +326,7 @@ void GlobalHud::showTurnSubtitle(Player* player)
         text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"),
                                                      {{"PLAYERNAME", participant->getPlayerName()}});
     }
-    showSubtitle(text, 4, -1.0f, 0.5f);
+    showSubtitle(hits.empty() ? text : text + "\n" + hits, 4, -1.0f, 0.5f);
 }
 
 void GlobalHud::showWatchSubtitle()
@@ -341,7 +401,15 @@ void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
     case kGameEventTileRefused:
-        showLessonRefusal("T_TUT_MOVE_REFUSED");
+        showRefusalAside(qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
+        break;
+    case kGameEventMoveRefused:
+        if (const auto* refused = dynamic_cast<const UnitMessage*>(&message); refused != nullptr && refused->getUnit() != nullptr) {
+            Unit* unit = refused->getUnit();
+            const int have =
+                message.getArg1() == kMoveShortOfFuel ? unit->getCurrentFuel() : unit->getCurrentActionPoints();
+            showRefusalAside(moveRefusalText(message.getArg1(), message.getArg2(), have));
+        }
         break;
     case kGameEventUnitBought:
         announcePurchase(message);
@@ -482,8 +550,11 @@ void GlobalHud::handleEvent(const Message& message)
         for (MenuButtonToggleSprite* button : interactionButtons) {
             controlHandler->registerButton(button);
         }
+        const std::string hits = takeHitsOn(player);
         if (!tutorial && !cutscene) {
-            showTurnSubtitle(player);
+            showTurnSubtitle(player, hits);
+        } else if (!hits.empty()) {
+            showSubtitle(hits, Subtitle::kTypeWarning, kHitsNoticeTime, 0.5f);
         }
         if (scene == nullptr || !scene->isMultiplayerMode()) {
             showMissedMissions();
@@ -538,7 +609,13 @@ void GlobalHud::handleEvent(const Message& message)
             updateInfoBar(activePlayer(), unit);
         }
         break;
+    case kGameEventAttackStarted:
+    case kGameEventUnitDied:
+        noteHit(message);
+        break;
     case kGameEventCombatEnded:
+        noteHit(message);
+        [[fallthrough]];
     case kGameEventSupplyEnded:
     case kGameEventCaptureEnded:
         if (const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message); interaction && !replay) {

@@ -65,6 +65,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/units/Player.h"
+#include "game/units/BuyComponent.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
@@ -717,12 +718,20 @@ void GlobalHud::clickReinforcementButton(Unit* unit, MenuButtonToggleSprite* but
         return;
     }
     if (ReinforcementChoice::canAfford(unit, type)) {
+        // Chosen by keys or pad: they go back to the map's cursor, which stands on the first tile
+        // the unit may arrive on, so that Enter places it there and the arrows choose another.
+        const bool byKeys = controlHandler->getIsActive();
         stopControlHandler();
         if (scene != nullptr) {
             scene->startControler();
             scene->setControlerActive(true);
         }
         enterInteractionMode(unit, command, type);
+        const std::vector<HexTile*> places = BuyComponent::findPlacementTiles(unit, type);
+        if (byKeys && scene != nullptr && !places.empty()) {
+            scene->setControllerCursorPosition(places.front());
+            scene->showKeyboardFocus();
+        }
     } else {
         showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD_PURCHASEZERO"));
         clickOff(button);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "engine/actions/KTActionEase.h"
@@ -122,7 +124,7 @@ void GlobalHud::showSubtitle(Subtitle* subtitle, float duration, float delay)
     subtitle->retain();
     removeSubtitle();
     // A newer line takes the place of a lesson a refusal stood in for.
-    kite::ktReleaseAndNull(lessonSubtitle);
+    kite::ktReleaseAndNull(coveredSubtitle);
     currentSubtitle = subtitle;
     addChild(subtitle, kSubtitleZOrder);
     subtitle->setOpacity(0);
@@ -200,36 +202,51 @@ void GlobalHud::showRefusal(const std::string& textKey)
     }
 }
 
-void GlobalHud::showLessonRefusal(const std::string& textKey)
+void GlobalHud::showRefusalAside(const std::string& text)
 {
-    Subtitle* refusal = Subtitle::createWithText(qvutil::Language::getString(textKey), 0, true, 9.0f, true, 0.0f);
+    Subtitle* refusal = Subtitle::createWithText(text, 0, true, 9.0f, true, 0.0f);
     if (refusal == nullptr) {
         return;
     }
-    refusal->setTag(kLessonRefusalTag);
-    // The lesson's line waits aside (a second refusal keeps the first one's lesson).
-    if (currentSubtitle != nullptr && currentSubtitle->getTag() != kLessonRefusalTag) {
+    refusal->setTag(kRefusalAsideTag);
+    // The line shown waits aside (a second refusal keeps the line the first one covered).
+    if (currentSubtitle != nullptr && currentSubtitle->getTag() != kRefusalAsideTag) {
         currentSubtitle->retain();
-        kite::ktReleaseAndNull(lessonSubtitle);
-        lessonSubtitle = currentSubtitle;
+        kite::ktReleaseAndNull(coveredSubtitle);
+        coveredSubtitle = currentSubtitle;
     }
-    Subtitle* lesson = lessonSubtitle;
-    lessonSubtitle = nullptr;
+    Subtitle* covered = coveredSubtitle;
+    coveredSubtitle = nullptr;
     showSubtitle(refusal, -1.0f, 0.0f);
-    lessonSubtitle = lesson;
+    coveredSubtitle = covered;
     refusal->runAction(kite::KTSequence::create(
-        kite::KTDelayTime::create(kLessonRefusalTime), kite::KTFadeTo::create(0.25f, 0),
-        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::endLessonRefusal)), nullptr));
+        kite::KTDelayTime::create(kRefusalAsideTime), kite::KTFadeTo::create(0.25f, 0),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::endRefusalAside)), nullptr));
 }
 
-void GlobalHud::endLessonRefusal()
+std::string GlobalHud::moveRefusalText(int reason, int need, int have)
+{
+    switch (reason) {
+    case kMoveShortOfActionPoints:
+    case kMoveShortOfFuel:
+        return qvutil::Language::getStringWithParams(
+            reason == kMoveShortOfFuel ? "T_MOVE_REFUSED_FUEL" : "T_MOVE_REFUSED_POINTS",
+            std::map<std::string, std::string>{{"NEED", std::to_string(need)}, {"HAVE", std::to_string(have)}});
+    case kMoveBlocked:
+        return qvutil::Language::getString("T_MOVE_REFUSED_BLOCKED");
+    default:
+        return qvutil::Language::getString("T_MOVE_REFUSED_REACH");
+    }
+}
+
+void GlobalHud::endRefusalAside()
 {
     removeSubtitle();
-    if (Subtitle* lesson = lessonSubtitle) {
-        lessonSubtitle = nullptr;
-        lesson->setVisible(true);
-        showSubtitle(lesson, -1.0f, 0.0f);
-        lesson->release();
+    if (Subtitle* covered = coveredSubtitle) {
+        coveredSubtitle = nullptr;
+        covered->setVisible(true);
+        showSubtitle(covered, -1.0f, 0.0f);
+        covered->release();
     }
 }
 

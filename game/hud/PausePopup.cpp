@@ -173,7 +173,7 @@ void PausePopup::onMainNodeClicked(MenuButton*)
 }
 
 void PausePopup::showConfirmation(MenuButton* clicked, const char* textKey, float width, SEL_MenuButton confirm,
-                                  bool selectConfirm)
+                                  const char* confirmHint, bool selectConfirm)
 {
     if (clicked != nullptr) {
         clicked->setIsEnabled(false);
@@ -186,6 +186,8 @@ void PausePopup::showConfirmation(MenuButton* clicked, const char* textKey, floa
     MenuButton* cancelButton =
         addButtonRight(this, static_cast<SEL_MenuButton>(&PausePopup::onExitCancel), "IconCancel");
     MenuButton* confirmButton = addButtonLeft(this, confirm, "IconConfirm");
+    cancelButton->setHintKey("T_HINT_BACK");
+    confirmButton->setHintKey(confirmHint);
     link(cancelButton, confirmButton, confirmButton, nullptr, nullptr);
     link(confirmButton, cancelButton, cancelButton, nullptr, nullptr);
     updateButtons();
@@ -195,7 +197,7 @@ void PausePopup::showConfirmation(MenuButton* clicked, const char* textKey, floa
 void PausePopup::onMenuClicked(MenuButton* button)
 {
     showConfirmation(button, "T_CONFIRM_EXIT", textDimensions.width,
-                     static_cast<SEL_MenuButton>(&PausePopup::onExitConfirm), true);
+                     static_cast<SEL_MenuButton>(&PausePopup::onExitConfirm), "T_HINT_LEAVE_MATCH", true);
 }
 
 void PausePopup::onSurrenderClicked(MenuButton* button)
@@ -203,7 +205,7 @@ void PausePopup::onSurrenderClicked(MenuButton* button)
     GameScene* scene = runningGameScene();
     const bool online = scene != nullptr && scene->getGameMode() == GAME_MODE_ONLINE;
     showConfirmation(button, online ? "T_MULTIPLAYER_FORFEIT_WARNING" : "T_CONFIRM_SURRENDER", kSurrenderTextWidth,
-                     static_cast<SEL_MenuButton>(&PausePopup::onSurrenderConfirm), false);
+                     static_cast<SEL_MenuButton>(&PausePopup::onSurrenderConfirm), "T_HINT_SURRENDER", false);
 }
 
 void PausePopup::onOptionsClicked(MenuButton* button)
@@ -223,6 +225,7 @@ void PausePopup::onOptionsClicked(MenuButton* button)
     showPage(settingsNode, false);
     MenuButton* cancelButton =
         addButtonRight(this, static_cast<SEL_MenuButton>(&PausePopup::onExitCancel), "IconCancel");
+    cancelButton->setHintKey("T_HINT_BACK");
     const std::vector<VolumeSlider*> sliders = settingsNode->getSliders();
     if (!sliders.empty()) {
         cancelButton->setNextFocusLeft(sliders.front());

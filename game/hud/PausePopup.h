@@ -52,8 +52,9 @@ private:
     void onControllerPausePressed() override { dismiss(); }
     // Puts the page's content in place and marks it as the main page or not.
     void showPage(kite::KTNode* content, bool mainPage);
+    // `confirmHint`: what the confirming icon says it does.
     void showConfirmation(MenuButton* clicked, const char* textKey, float width, SEL_MenuButton confirm,
-                          bool selectConfirm);
+                          const char* confirmHint, bool selectConfirm);
     static GameScene* runningGameScene();
 
     BasicSettingsNode* settingsNode = nullptr;

@@ -1286,9 +1286,6 @@ void GameScene::followWindowShape()
         skipped.push_back(map);
     }
     WindowAnchors::follow(this, from, to, skipped);
-    if (INotificationLayer* notifications = INotificationLayer::shared()) {
-        WindowAnchors::follow(notifications->getLayerNode(), from, to);
-    }
     if (getGlobalHud() != nullptr) {
         getGlobalHud()->windowResized(from, to);
     }

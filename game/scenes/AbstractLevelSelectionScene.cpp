@@ -160,6 +160,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     backIcon->setVisible(false);
     menu->addButtonComponent(backIcon);
     menu->addButtonComponent(new ControllerButtonComponent(menu, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    menu->setHintKey("T_HINT_MAIN_MENU");
     menu->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     menu->setPosition(kite::KTPoint(-menu->getContentSize().width, w.height - kTopButtonOffset));
     menu->setIgnoresBlockedUI(false);
@@ -175,6 +176,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + kEdgeTabIconShift);
     shop->addButtonComponent(shopIcon);
     shop->addButtonComponent(new ControllerButtonComponent(shop, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    shop->setHintKey("T_HINT_SHOP");
     shop->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     shop->setPosition(kite::KTPoint(w.width + shop->getContentSize().width, w.height - kTopButtonOffset));
     shop->setIgnoresBlockedUI(false);

@@ -577,6 +577,7 @@ void CampaignBox::displayConfirmPopup(int levelId)
     popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&CampaignBox::startControlHandlerForPopup),
                                  static_cast<kite::SEL_CallFunc>(&CampaignBox::stopControlHandlerForConfirm));
     popup->setHandleBackKeyLikeCancel(true);
+    ok->setHintKey("T_HINT_RESTART_LEVEL");
     popup->linkOkAndCancel(ok, cancel);
     popup->show(true);
     levelPopup->setEnabled(false);

@@ -496,7 +496,7 @@ void EndScene::buildButtons()
         float dx;
         float scale;
     };
-    auto make = [this](bool right, const Icon& icon, SEL_MenuButton handler) {
+    auto make = [this](bool right, const Icon& icon, const char* hint, SEL_MenuButton handler) {
         MenuButtonSprite* button =
             right ? MenuButtonSprite::createWithFrame("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", this,
                                                       handler)
@@ -509,24 +509,25 @@ void EndScene::buildButtons()
             sprite->setPositionX(sprite->getPositionX() + icon.dx);
         }
         button->addButtonComponent(component);
+        button->setHintKey(hint);
         button->setIgnoresBlockedUI(true);
         button->setAnchorPoint(kite::KTPoint(right ? 1.0f : 0.0f, 1.0f));
         button->retain();
         return button;
     };
-    skipButton = make(true, {"IconSkip", "IconSkipPressed", kEdgeTabIconShift, 1.0f},
+    skipButton = make(true, {"IconSkip", "IconSkipPressed", kEdgeTabIconShift, 1.0f}, "T_HINT_SKIP_COUNT",
                       static_cast<SEL_MenuButton>(&EndScene::onSkipClicked));
     skipButton->setPosition(kite::KTPoint(w.width / 2.0f - border, w.height / 2.0f - kButtonTop));
     rightContainer->addChild(skipButton);
     nextButton = lost ? make(true, {"IconRestart", "IconRestartPressed", kEdgeTabIconShift, 0.8f},
-                             static_cast<SEL_MenuButton>(&EndScene::onRestartLevelClicked))
+                             "T_HINT_RESTART_LEVEL", static_cast<SEL_MenuButton>(&EndScene::onRestartLevelClicked))
                       : make(true, {"IconEndturn", "IconEndturnPressed", kEdgeTabIconShift, 1.0f},
-                             static_cast<SEL_MenuButton>(&EndScene::onNextLevelClicked));
+                             "T_HINT_NEXT_LEVEL", static_cast<SEL_MenuButton>(&EndScene::onNextLevelClicked));
     nextButton->setPosition(
         kite::KTPoint(w.width / 2.0f + nextButton->getContentSize().width, w.height / 2.0f - kButtonTop));
     nextButton->setIsEnabled(false);
     rightContainer->addChild(nextButton);
-    menuButton = make(false, {"IconMenu", "IconMenuPressed", -kEdgeTabIconShift, 1.0f},
+    menuButton = make(false, {"IconMenu", "IconMenuPressed", -kEdgeTabIconShift, 1.0f}, "T_HINT_BACK_TO_LEVELS",
                       static_cast<SEL_MenuButton>(&EndScene::onBackToMainMenuClicked));
     menuButton->setPosition(
         kite::KTPoint(-w.width / 2.0f - menuButton->getContentSize().width, w.height / 2.0f - kButtonTop));

@@ -1,5 +1,7 @@
 #include "game/scenes/FactionSelectionNode.h"
 
+#include <algorithm>
+
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTMoveBy.h"
@@ -95,7 +97,7 @@ FactionButton* FactionSelectionNode::makeTile(const char* normal, const char* pr
         label->setFontSize(float(fontSize) * width * widthShare / labelWidth);
     }
     label->setPosition(kite::KTPoint(width * labelX, labelY));
-    tile->addChild(label);
+    tile->addChild(label, 0, kNameTag);
     tile->setTouchPriority(kTouchPriority);
     addGlyph(tile);
     return tile;
@@ -131,6 +133,13 @@ bool FactionSelectionNode::initSelection(float topOffset, kite::KTObject* target
     if (leftTile == nullptr || rightTile == nullptr || tutorialTile == nullptr || continueButton == nullptr) {
         return false;
     }
+    // The two armies' names are set alike, at the size the longer one fits its tile.
+    auto* leftName = static_cast<kite::KTLabelTTF*>(leftTile->getChildByTag(kNameTag));
+    auto* rightName = static_cast<kite::KTLabelTTF*>(rightTile->getChildByTag(kNameTag));
+    const float nameSize = std::min(leftName->getFontSize(), rightName->getFontSize());
+    leftName->setFontSize(nameSize);
+    rightName->setFontSize(nameSize);
+    continueButton->setHintKey("T_HINT_CONTINUE_LEVEL");
     leftTile->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
     leftTile->setPosition(kite::KTPoint(0.0f, size.height * kTileRow));
     addChild(leftTile, 2);

@@ -68,6 +68,9 @@ public:
     // of a mission left in the middle, or a next level.
     static bool hasLevelToContinue();
 
+    // The tag of a tile's name.
+    static constexpr int kNameTag = 7;
+
     FactionButton* getLeftTile() const { return leftTile; }
     FactionButton* getRightTile() const { return rightTile; }
     FactionButton* getTutorialTile() const { return tutorialTile; }

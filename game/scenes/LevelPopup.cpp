@@ -185,6 +185,8 @@ bool LevelPopup::initWithLevelId(int levelId, GameMode mode, kite::KTObject* tar
                             "IconPlayPressed", static_cast<SEL_MenuButton>(&LevelPopup::onPlayClicked));
     playButton->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
     playButton->setPosition(kite::KTPoint(size.width - kButtonInset, kButtonBottom));
+    backButton->setHintKey("T_HINT_BACK");
+    playButton->setHintKey(saveAvailable ? "T_HINT_PLAY_SAVED" : "T_HINT_PLAY");
     backButton->setNextFocusRight(playButton);
     playButton->setNextFocusLeft(backButton);
     buttons.push_back(backButton);
@@ -193,6 +195,7 @@ bool LevelPopup::initWithLevelId(int levelId, GameMode mode, kite::KTObject* tar
                                    "IconRestartPressed", static_cast<SEL_MenuButton>(&LevelPopup::onRestartClicked));
         // In the middle of the room between back and play: at a fixed distance from play it ran
         // into the back button on the narrow plate.
+        restartButton->setHintKey("T_HINT_RESTART_LEVEL");
         const float room = backButton->getContentSize().width + kButtonInset;
         restartButton->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
         restartButton->setPosition(
@@ -289,6 +292,9 @@ bool LevelPopup::buildMultiplayerPage(const LevelData& data)
     goldSlider->setIsEnabled(false);
     goldSlider->setVisible(false);
     addChild(goldSlider);
+    // The arrows move the gold; Enter (the pad's A) on it starts the match, as play does.
+    controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_A, this,
+                                         static_cast<kite::SEL_CallFunc>(&LevelPopup::onSliderConfirmed), false);
     const float half = goldSlider->getContentSize().width * 0.5f;
     goldLabel = label("T_GAME_SLIDER_GOLD", 13);
     goldLabel->retain();
@@ -645,6 +651,19 @@ void LevelPopup::onRestartClicked(MenuButton*)
 void LevelPopup::onControllerPlayClicked()
 {
     onPlayClicked(playButton);
+}
+
+void LevelPopup::onSliderConfirmed()
+{
+    if (settingsShown && goldSlider->getIsEnabled() && controlHandler->getSelection() == goldSlider &&
+        getActionByTag(kTagSliderPlay) == nullptr) {
+        // Played on the next frame: the handler that heard the key still reads the slider after
+        // this, and playing closes the popup with its slider.
+        kite::KTAction* play =
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&LevelPopup::onControllerPlayClicked));
+        play->setTag(kTagSliderPlay);
+        runAction(play);
+    }
 }
 
 void LevelPopup::onMoveUp()

@@ -39,6 +39,8 @@ public:
     static constexpr float kFadeDuration = 0.2f;
     static constexpr float kSettingsDelay = 0.1f;
     static constexpr int kGoldStep = 500;
+    // The action that plays after Enter on the start-gold slider.
+    static constexpr int kTagSliderPlay = 71;
 
     LevelPopup() = default;
     ~LevelPopup() override;
@@ -67,6 +69,7 @@ public:
     void onCancelClicked(MenuButton* button);
     void onRestartClicked(MenuButton* button);
     void onControllerPlayClicked();
+    void onSliderConfirmed();
     void onMoveUp();
     void onMoveLeft();
     void onMoveRight();

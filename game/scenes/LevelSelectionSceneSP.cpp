@@ -77,6 +77,7 @@ void LevelSelectionSceneSP::setSelector()
     }
     menuIcon->setVisible(false);
     backIcon->setVisible(true);
+    menuButton->setHintKey("T_HINT_BACK_TO_SIDES");
     setLevelSelectorNode(pager);
     if (openFirstPopupPending) {
         openFirstPopupPending = false;
@@ -101,6 +102,7 @@ void LevelSelectionSceneSP::setFactionSelection()
     node->setPosition(kite::KTPoint(0.0f, 0.0f));
     menuIcon->setVisible(true);
     backIcon->setVisible(false);
+    menuButton->setHintKey("T_HINT_MAIN_MENU");
     if (selectedFaction != SELECTED_FACTION_NONE) {
         node->setControlerSelection(selectedFaction);
         node->startControlHandler();
@@ -223,6 +225,8 @@ void LevelSelectionSceneSP::displayTutorialPopup()
         popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::onTutorialPopupAccept));
     MenuButton* cancel =
         popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::onTutorialPopupCancel));
+    ok->setHintKey("T_HINT_PLAY_TUTORIAL");
+    cancel->setHintKey("T_HINT_SKIP_TUTORIAL");
     popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::startControlHandler),
                                  static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::stopControlHandler));
     popup->setHandleBackKeyLikeCancel(true);

@@ -1164,13 +1164,15 @@ MenuButtonSprite* LoadingSceneGame::makeButton(const ButtonLook& look, SEL_MenuB
     return button;
 }
 
-void LoadingSceneGame::makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored)
+void LoadingSceneGame::makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored,
+                                       const char* hint)
 {
     if (firstButton != nullptr) {
         return;
     }
     firstButton = makeButton({icon, iconPressed, iconX, 0.5f, mirrored},
                              static_cast<SEL_MenuButton>(&LoadingSceneGame::onButtonClicked), -1.0f);
+    firstButton->setHintKey(hint);
     if (gamepadConnected()) {
         firstButton->onFocusGained();
     }
@@ -1178,13 +1180,13 @@ void LoadingSceneGame::makeFirstButton(const char* icon, const char* iconPressed
 
 void LoadingSceneGame::initPlayButton()
 {
-    makeFirstButton("IconPlay", "IconPlayPressed", 0.45f, false);
+    makeFirstButton("IconPlay", "IconPlayPressed", 0.45f, false, "T_HINT_START_BATTLE");
 }
 
 void LoadingSceneGame::initBackButton()
 {
     logStep("initBackButton");
-    makeFirstButton("IconBack", "IconBackPressed", 0.55f, true);
+    makeFirstButton("IconBack", "IconBackPressed", 0.55f, true, "T_HINT_BACK");
 }
 
 void LoadingSceneGame::initUpdateButtons()
@@ -1195,10 +1197,12 @@ void LoadingSceneGame::initUpdateButtons()
     const float middle = kite::KTDirector::sharedDirector()->getWinSize().width / 2;
     firstButton = makeButton({"IconCancel", "IconCancelPressed", 0.6f, 0.49f, true},
                              static_cast<SEL_MenuButton>(&LoadingSceneGame::onButtonClicked), middle);
+    firstButton->setHintKey("T_HINT_NOT_NOW");
     const float offset = 0.7f * firstButton->getContentSize().width;
     firstButton->setPositionX(middle - offset);
     secondButton = makeButton({"IconConfirm", "IconConfirmPressed", 0.48f, 0.49f, false},
                               static_cast<SEL_MenuButton>(&LoadingSceneGame::onUpdateClicked), middle + offset);
+    secondButton->setHintKey("T_HINT_UPDATE");
     fadeInButton(firstButton, false);
     fadeInButton(secondButton, true);
     qvutil::InputManager::sharedInstance()->removeDelegate(this, "");

@@ -151,7 +151,7 @@ private:
     // middle for a negative `x`.
     MenuButtonSprite* makeButton(const ButtonLook& look, SEL_MenuButton handler, float x);
     // Makes the first button: `icon` over the play frame, mirrored for the back button.
-    void makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored);
+    void makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored, const char* hint);
     // Step 8 or 10: the first button fades in and a tap anywhere presses it.
     void activateFirstButton();
     void pressFirstButton();

@@ -1,6 +1,7 @@
 #include "game/scenes/MainMenu.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "engine/actions/KTActionEase.h"
@@ -271,14 +272,15 @@ void MainMenu::addSocialMenu()
         const char* key;
         const char* normal;
         const char* selected;
+        const char* hint;
         SEL_MenuButton click;
     };
     const Link links[3] = {
-        {0, kFacebookKey, "ButtonFacebook", "ButtonFacebookSelected",
+        {0, kFacebookKey, "ButtonFacebook", "ButtonFacebookSelected", "T_HINT_FACEBOOK",
          static_cast<SEL_MenuButton>(&MainMenu::onClickedFacebook)},
-        {1, kYoutubeKey, "ButtonYoutube", "ButtonYoutubeSelected",
+        {1, kYoutubeKey, "ButtonYoutube", "ButtonYoutubeSelected", "T_HINT_YOUTUBE",
          static_cast<SEL_MenuButton>(&MainMenu::onClickedYoutube)},
-        {3, kInstagramKey, "ButtonInstagram", "ButtonInstagramSelected",
+        {3, kInstagramKey, "ButtonInstagram", "ButtonInstagramSelected", "T_HINT_INSTAGRAM",
          static_cast<SEL_MenuButton>(&MainMenu::onClickedInstagram)},
     };
     for (int k = 0; k < 3; ++k) {
@@ -288,6 +290,7 @@ void MainMenu::addSocialMenu()
         }
         MenuButtonSprite* button =
             MenuButtonSprite::createWithFrame(link.normal, link.selected, link.selected, this, link.click);
+        button->setHintKey(link.hint);
         button->addButtonComponent(new ScaleComponent(button, 0));
         const kite::KTSize size = button->getContentSize();
         button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
@@ -309,21 +312,24 @@ void MainMenu::addOptionsMenu()
     struct Option {
         const char* icon;
         const char* pressed;
+        const char* hint;
         SEL_MenuButton click;
         MenuButtonSprite** slot;
     };
     // The help picture names the keyboard's keys too: it is there with or without a pad.
     const Option options[3] = {
-        {"IconSettings", "IconSettingsPressed", static_cast<SEL_MenuButton>(&MainMenu::onClickedMenu),
-         &settingsButton},
-        {"IconMissioninfo", "IconMissioninfoPressed",
+        {"IconSettings", "IconSettingsPressed", "T_HINT_MENU_SETTINGS",
+         static_cast<SEL_MenuButton>(&MainMenu::onClickedMenu), &settingsButton},
+        {"IconMissioninfo", "IconMissioninfoPressed", "T_HINT_CONTROLS",
          static_cast<SEL_MenuButton>(static_cast<void (MainMenu::*)(MenuButton*)>(&MainMenu::showControllerPopup)),
          &gamepadHelpButton},
-        {"IconInfo", "IconInfoPressed", static_cast<SEL_MenuButton>(&MainMenu::onClickedInfo), &infoButton},
+        {"IconInfo", "IconInfoPressed", "T_INFO_HEADER", static_cast<SEL_MenuButton>(&MainMenu::onClickedInfo),
+         &infoButton},
     };
     for (int i = 0; i < 3; ++i) {
         MenuButtonSprite* button = MenuButtonSprite::createWithFrame("ButtonRight1", "ButtonRightPressed1",
                                                                      "ButtonRight1Select", this, options[i].click);
+        button->setHintKey(options[i].hint);
         SpriteFrameComponent* icon = SpriteFrameComponent::createFromSpriteFrameName(
             button, 0, options[i].icon, options[i].pressed, options[i].icon);
         if (kite::KTSprite* sprite = icon->getSprite()) {
@@ -365,6 +371,12 @@ void MainMenu::addGameCenterMenu()
         return;
     }
     foldingMenu->retain();
+    const char* const hints[] = {"T_HINT_GAME_SERVICES", "T_HINT_ACHIEVEMENTS", "T_HINT_LEADERBOARDS", "T_HINT_CLOUD",
+                                 "T_HINT_QUESTS"};
+    const std::vector<MenuButton*>& tabs = foldingMenu->getButtons();
+    for (size_t i = 0; i < tabs.size() && i < std::size(hints); ++i) {
+        tabs[i]->setHintKey(hints[i]);
+    }
     const kite::KTSize win = getContentSize();
     const float first = foldingMenu->getFirstButton()->getContentSize().width;
     foldingMenu->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));

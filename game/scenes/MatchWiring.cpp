@@ -53,6 +53,8 @@ void MatchWiring::install()
                                      static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
         popup->setHandleBackKeyLikeCancel(true);
         if (ok != nullptr && cancel != nullptr) {
+            ok->setHintKey("T_HINT_NEW_MATCH");
+            cancel->setHintKey("T_HINT_BACK_TO_MAPS");
             popup->linkOkAndCancel(ok, cancel);
         }
         popup->show(true);

@@ -575,8 +575,8 @@ void MultiplayerEndScene::initStatistics()
     }
 }
 
-MenuButton* MultiplayerEndScene::createSideButton(const char* side, const char* icon, bool right, float y,
-                                                  void (MultiplayerEndScene::*handler)(MenuButton*))
+MenuButton* MultiplayerEndScene::createSideButton(const char* side, const char* icon, const char* hint, bool right,
+                                                  float y, void (MultiplayerEndScene::*handler)(MenuButton*))
 {
     const std::string base = std::string("Button") + side;
     const std::string normal = base + "1";
@@ -584,6 +584,7 @@ MenuButton* MultiplayerEndScene::createSideButton(const char* side, const char* 
     const std::string selected = base + "1Select";
     MenuButtonSprite* button = MenuButtonSprite::createWithFrame(normal.c_str(), pressed.c_str(), selected.c_str(),
                                                                  this, static_cast<SEL_MenuButton>(handler));
+    button->setHintKey(hint);
     const std::string iconNormal = icon;
     const std::string iconPressed = iconNormal + "Pressed";
     SpriteFrameComponent* iconComponent = SpriteFrameComponent::createFromSpriteFrameName(
@@ -608,11 +609,11 @@ void MultiplayerEndScene::initBasicLayout(bool won)
 {
     const kite::KTSize w = winSize();
     const float top = w.height - kTopButtonOffset;
-    menuButton = createSideButton("Left", "IconMenu", false, top, &MultiplayerEndScene::onMenuButtonClicked);
+    menuButton = createSideButton("Left", "IconMenu", "T_HINT_MAIN_MENU", false, top, &MultiplayerEndScene::onMenuButtonClicked);
     if (won && canRematch()) {
         createReplayButton();
     }
-    lobbyButton = createSideButton("Right", "IconContinue", true, top, &MultiplayerEndScene::onClickedMPLobby);
+    lobbyButton = createSideButton("Right", "IconContinue", "T_HINT_MATCH_LIST", true, top, &MultiplayerEndScene::onClickedMPLobby);
 
     openGamesBadge = frameSprite("PausedGamesOnline");
     openGamesBadge->retain();
@@ -641,7 +642,7 @@ void MultiplayerEndScene::initBasicLayout(bool won)
 void MultiplayerEndScene::createReplayButton()
 {
     const float y = winSize().height - kTopButtonOffset;
-    replayButton = createSideButton("Right", "IconRestart", true, y - 1.25f * menuButton->getContentSize().height,
+    replayButton = createSideButton("Right", "IconRestart", "T_HINT_PLAY_AGAIN", true, y - 1.25f * menuButton->getContentSize().height,
                                     &MultiplayerEndScene::onRestartButtonClicked);
 }
 
@@ -651,7 +652,7 @@ void MultiplayerEndScene::createShareButton()
         return;
     }
     const float y = winSize().height - kTopButtonOffset;
-    shareButton = createSideButton("Left", "IconShare", false, y - 1.25f * menuButton->getContentSize().height,
+    shareButton = createSideButton("Left", "IconShare", "T_HINT_SHARE", false, y - 1.25f * menuButton->getContentSize().height,
                                    &MultiplayerEndScene::onShareButtonClicked);
     shareButton->setNextFocusUp(menuButton);
     shareButton->setNextFocusRight(replayButton);

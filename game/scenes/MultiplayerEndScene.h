@@ -136,7 +136,8 @@ private:
     void initBasicLayout(bool won);
     void createRematchButton();
     void createReplayButton();
-    MenuButton* createSideButton(const char* side, const char* icon, bool right, float y,
+    // `hint`: the text key of what it does, said on hover and focus.
+    MenuButton* createSideButton(const char* side, const char* icon, const char* hint, bool right, float y,
                                  void (MultiplayerEndScene::*handler)(MenuButton*));
     // Starts the frame's exit with the scene change as its completion.
     void leave(void (MultiplayerEndScene::*sceneChange)());

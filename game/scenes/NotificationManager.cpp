@@ -14,6 +14,7 @@
 #include "game/hud/ControllerPopupNode.h"
 #include "game/hud/ControlsHelpNode.h"
 #include "game/map/BaseInputComponent.h"
+#include "game/match/WindowAnchors.h"
 #include "game/ui/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"
@@ -119,7 +120,34 @@ bool NotificationManager::init()
     return true;
 }
 
-void NotificationManager::update(float) {}
+void NotificationManager::update(float)
+{
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    if (laidOutFor.width > 0.0f && laidOutFor.height > 0.0f && !laidOutFor.equals(window)) {
+        std::vector<kite::KTNode*> popups;
+        if (kite::KTArray* children = getChildren()) {
+            for (unsigned int i = 0; i < children->count(); ++i) {
+                if (auto* popup = dynamic_cast<Popup*>(children->objectAtIndex(i))) {
+                    popups.push_back(popup);
+                }
+            }
+        }
+        for (kite::KTNode* popup : popups) {
+            static_cast<Popup*>(popup)->followWindow(laidOutFor, window);
+        }
+        for (const QueuedPopup& queued : popupQueue) {
+            queued.popup->followWindow(laidOutFor, window);
+        }
+        // The hint is placed beside its button anew below.
+        std::vector<kite::KTNode*> skipped = popups;
+        if (kite::KTNode* hint = ButtonHint::sharedInstance()->getPlate()) {
+            skipped.push_back(hint);
+        }
+        WindowAnchors::follow(this, laidOutFor, window, skipped);
+    }
+    laidOutFor = window;
+    ButtonHint::sharedInstance()->follow();
+}
 
 void NotificationManager::setPauseOverlayNode(PauseOverlay* node)
 {

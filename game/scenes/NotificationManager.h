@@ -40,6 +40,9 @@ public:
 
     ~NotificationManager() override;
     bool init() override;
+    // Follows the window: what the layer shows is laid out again when the window's design size
+    // changed (a resize, or the match's own shape coming or going), and a button's hint keeps
+    // to its button.
     void update(float dt) override;
 
     void setPauseOverlayNode(PauseOverlay* overlay) override;
@@ -112,6 +115,8 @@ private:
     FullsceenOverlay* overlay = nullptr;
     Subtitle* subtitle = nullptr;
     std::deque<QueuedPopup> popupQueue;
+    // The design size what the layer shows was laid out for.
+    kite::KTSize laidOutFor;
     bool controllerDetectionEnabled = false;
     // Not retained: the scene clears it when it leaves the stage.
     kite::KTKeypadDelegate* backKeyScene = nullptr;

@@ -232,6 +232,7 @@ void ShopScene::buildBackButton()
         openedFromMatch ? kite::KTPoint(-kEdgeTabIconShift, 1.5f) : kite::KTPoint(-kEdgeTabIconShift, 0.0f);
     icon->getSprite()->setPosition(icon->getSprite()->getPosition() + shift);
     back->addButtonComponent(icon);
+    back->setHintKey(openedFromMatch ? "T_HINT_BACK_TO_BATTLE" : "T_HINT_BACK");
     back->addButtonComponent(new ControllerButtonComponent(back, 'a', false, 0.0f, 0.0f, false, 1.0f));
     back->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     const float border = PlayerProfile::sharedInstance()->getButtonBorderUD();

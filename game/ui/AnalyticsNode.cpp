@@ -51,6 +51,8 @@ bool AnalyticsNode::init(kite::KTObject* callbackTarget, kite::SEL_CallFunc acce
     }
     firstButton = createButton("ButtonMiddleGreen", "IconConfirm", 26.0f, &AnalyticsNode::onAnalyticsAccept);
     secondButton = createButton("ButtonMiddle", "IconCancel", 27.0f, &AnalyticsNode::onAnalyticsCancel);
+    firstButton->setHintKey("T_HINT_ALLOW");
+    secondButton->setHintKey("T_HINT_DECLINE");
     const kite::KTSize size = PanelLayout::placeTexts(this, title, body, firstButton->getContentSize().height);
 
     const float offset = secondButton->getContentSize().width + kButtonGap;

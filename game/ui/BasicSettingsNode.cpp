@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kWidgetTouchPriority = -2;
 // Between a slider's name and the slider.
 constexpr float kCaptionGap = 8.0f;
+// The question's name is never set smaller than this share of the other names' size.
+constexpr float kSmallestQuestionShare = 0.8f;
 
 } // namespace
 
@@ -176,7 +179,6 @@ void BasicSettingsNode::addQuestionRow(float y, float width)
     }
     const bool on = EndTurnQuestion::isOn();
     questionButton->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    questionButton->setPosition(kite::KTPoint(0.0f, y - questionButton->getContentSize().height * 0.5f));
     questionButton->setTouchPriority(kWidgetTouchPriority);
     questionButton->setIgnoresBlockedUI(true);
     questionButton->addButtonComponent(new ControllerButtonComponent(questionButton, 'a', false, 0.0f, 0.0f, false, 1.0f));
@@ -189,21 +191,50 @@ void BasicSettingsNode::addQuestionRow(float y, float width)
         questionButton->addChild(questionCheckmark);
     }
     addChild(questionButton, 1);
-    // The name stands right of its box, made smaller where the language's words are longer
-    // than the row.
-    questionCaption = kite::KTLabelTTF::create(qvutil::Language::getString("T_SETTINGS_ASK_IDLE_UNITS").c_str(),
-                                               LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-                                               float(LanguageConfig::getFontSize(1)) * 0.75f);
-    if (questionCaption == nullptr) {
-        return;
+    // The name stands right of its box at the size of the other rows' names, on two lines where
+    // the language's words need them (a taller row makes the panel taller); only a name longer
+    // than two lines at that size is set a little smaller.
+    const float left = questionButton->getContentSize().width + kCaptionGap;
+    const std::string name = qvutil::Language::getString("T_SETTINGS_ASK_IDLE_UNITS");
+    const char* font = LanguageConfig::getFontName(FONT_TYPE_DEFAULT);
+    const float fullSize = float(LanguageConfig::getFontSize(1));
+    const float room = width - left;
+    for (float size = fullSize; questionCaption == nullptr; size -= 1.0f) {
+        kite::KTLabelTTF* line = kite::KTLabelTTF::create("A", font, size);
+        if (line == nullptr) {
+            return;
+        }
+        // The picture of a text is wider than its box by the room its font keeps around the
+        // glyphs: the box leaves that room inside the row.
+        kite::KTLabelTTF* caption =
+            kite::KTLabelTTF::create(name.c_str(), font, size, kite::KTSize(room, 0.0f), kite::kKTTextAlignmentLeft);
+        if (caption != nullptr && caption->getContentSize().width > room) {
+            caption = kite::KTLabelTTF::create(name.c_str(), font, size,
+                                               kite::KTSize(2.0f * room - caption->getContentSize().width, 0.0f),
+                                               kite::kKTTextAlignmentLeft);
+        }
+        if (caption == nullptr) {
+            return;
+        }
+        if (caption->getContentSize().height < 2.5f * line->getContentSize().height ||
+            size <= fullSize * kSmallestQuestionShare) {
+            questionCaption = caption;
+        }
     }
     questionCaption->setColor(Popup::TEXT_COLOR_DEFAULT);
     questionCaption->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    const float left = questionButton->getContentSize().width + kCaptionGap;
-    const float room = width - left;
-    const float wide = questionCaption->getContentSize().width;
-    questionCaption->setScale(wide > room && wide > 0.0f ? room / wide : 1.0f);
-    questionCaption->setPosition(kite::KTPoint(left, questionButton->getPositionY()));
+    const float rowHeight = std::max(y, questionCaption->getContentSize().height + kCaptionGap);
+    if (rowHeight > y) {
+        const float extra = rowHeight - y;
+        kite::KTArray* children = getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+            child->setPositionY(child->getPositionY() + extra);
+        }
+        setContentSize(kite::KTSize(getContentSize().width, getContentSize().height + extra));
+    }
+    questionButton->setPositionY(rowHeight * 0.5f);
+    questionCaption->setPosition(kite::KTPoint(left, rowHeight * 0.5f));
     addChild(questionCaption);
 }
 

@@ -61,7 +61,8 @@ public:
 
 private:
     VolumeSlider* addSlider(float value, const char* icon, float x, float y, int z);
-    // The question's box and name in the row whose top is at `y`, within `width`.
+    // The question's box and name in the bottom row, `y` high or taller for a name of two lines,
+    // within `width`.
     void addQuestionRow(float y, float width);
 
     VolumeSlider* musicSlider = nullptr;

@@ -1,8 +1,12 @@
 #include "game/ui/ButtonHint.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTRGBAImpl.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTMouseDispatcher.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/text/KTLabelTTF.h"
@@ -10,6 +14,7 @@
 #include "game/core/LanguageConfig.h"
 #include "game/core/INotificationLayer.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
 
 namespace ashvale {
 
@@ -38,6 +43,41 @@ kite::KTRect windowBox(kite::KTNode* node)
     const kite::KTPoint high = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
     return kite::KTRect(std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
                         std::abs(high.y - low.y));
+}
+
+// More than a sliver in common: adjoining boxes do not cover each other.
+bool covers(const kite::KTRect& a, const kite::KTRect& b)
+{
+    const float wide = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float high = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return wide > 1.0f && high > 1.0f;
+}
+
+bool seen(kite::KTNode* node)
+{
+    auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
+    return node->isVisible() && (rgba == nullptr || rgba->getDisplayedOpacity() > 0);
+}
+
+// The boxes of the buttons and texts that show on the screen and the layer over it, but those of
+// `own` and below it; what stands under a popup is out of the player's reach while it is up.
+void collectShown(kite::KTNode* node, kite::KTNode* own, kite::KTNode* plate, std::vector<kite::KTRect>& buttons,
+                  std::vector<kite::KTRect>& texts)
+{
+    if (node == own || node == plate || !seen(node) || !Popup::letsThrough(node)) {
+        return;
+    }
+    if (dynamic_cast<MenuButton*>(node) != nullptr) {
+        buttons.push_back(windowBox(node));
+    } else if (auto* text = dynamic_cast<kite::KTLabelTTF*>(node);
+               text != nullptr && text->getString() != nullptr && text->getString()[0] != '\0') {
+        texts.push_back(windowBox(node));
+    }
+    if (kite::KTArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            collectShown(static_cast<kite::KTNode*>(children->objectAtIndex(i)), own, plate, buttons, texts);
+        }
+    }
 }
 
 } // namespace
@@ -88,7 +128,7 @@ void ButtonHint::dropPlate()
 
 void ButtonHint::show(MenuButton* button, bool byFocus)
 {
-    if (button == nullptr || button->getHintKey().empty() || !shownOnStage(button)) {
+    if (button == nullptr || button->getHintKey().empty() || !usable(button)) {
         return;
     }
     if (button == shownFor) {
@@ -116,21 +156,78 @@ void ButtonHint::show(MenuButton* button, bool byFocus)
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     label->setPosition(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
     plate->addChild(label);
-    // Above the button, else below it; always whole inside the window.
-    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    const kite::KTRect box = windowBox(button);
-    float y = box.getMaxY() + kGap;
-    if (y + size.height > window.height) {
-        y = box.getMinY() - kGap - size.height;
-    }
-    y = std::clamp(y, 0.0f, std::max(0.0f, window.height - size.height));
-    const float x = std::clamp(box.getMidX() - size.width * 0.5f, 0.0f, std::max(0.0f, window.width - size.width));
-    plate->setPosition(kite::KTPoint(x, y));
     if (INotificationLayer* layer = INotificationLayer::shared()) {
         layer->getLayerNode()->addChild(plate, kZOrder);
     }
     shownFor = button;
+    place();
     shownByFocus = byFocus;
+}
+
+bool ButtonHint::usable(MenuButton* button)
+{
+    return shownOnStage(button) && Popup::letsThrough(button);
+}
+
+void ButtonHint::place()
+{
+    if (plate == nullptr || shownFor == nullptr) {
+        return;
+    }
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    const kite::KTSize size = plate->getContentSize();
+    const kite::KTRect box = windowBox(shownFor);
+    placedBeside = box;
+    std::vector<kite::KTRect> buttons;
+    std::vector<kite::KTRect> texts;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    for (kite::KTNode* root : {static_cast<kite::KTNode*>(director->getRunningScene()), director->getNotificationNode()}) {
+        if (root != nullptr) {
+            collectShown(root, shownFor, plate, buttons, texts);
+        }
+    }
+    // Above the button, below, right and left of it, each whole inside the window: the first
+    // that covers nothing, else the first that covers no button, else above.
+    const kite::KTPoint sides[] = {
+        {box.getMidX() - size.width * 0.5f, box.getMaxY() + kGap},
+        {box.getMidX() - size.width * 0.5f, box.getMinY() - kGap - size.height},
+        {box.getMaxX() + kGap, box.getMidY() - size.height * 0.5f},
+        {box.getMinX() - kGap - size.width, box.getMidY() - size.height * 0.5f},
+    };
+    std::vector<kite::KTRect> places;
+    for (const kite::KTPoint& side : sides) {
+        const float x = std::clamp(side.x, 0.0f, std::max(0.0f, window.width - size.width));
+        const float y = std::clamp(side.y, 0.0f, std::max(0.0f, window.height - size.height));
+        places.emplace_back(x, y, size.width, size.height);
+    }
+    const auto coversAny = [](const kite::KTRect& place, const std::vector<kite::KTRect>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [&place](const kite::KTRect& other) { return covers(place, other); });
+    };
+    const auto clear = [&](bool ofTexts) {
+        return std::find_if(places.begin(), places.end(), [&](const kite::KTRect& place) {
+            return !covers(place, box) && !coversAny(place, buttons) && (!ofTexts || !coversAny(place, texts));
+        });
+    };
+    auto chosen = clear(true);
+    if (chosen == places.end()) {
+        chosen = clear(false);
+    }
+    if (chosen == places.end()) {
+        chosen = places.begin();
+    }
+    plate->setPosition(chosen->origin);
+}
+
+void ButtonHint::follow()
+{
+    if (shownFor == nullptr) {
+        return;
+    }
+    if (!usable(shownFor)) {
+        dropPlate();
+    } else if (!windowBox(shownFor).equals(placedBeside)) {
+        place();
+    }
 }
 
 void ButtonHint::hide(MenuButton* button)
@@ -146,7 +243,7 @@ void ButtonHint::ktMouseMoved(float x, float y)
     const kite::KTPoint at(x, window.height - y);
     MenuButton* under = nullptr;
     for (MenuButton* button : watched) {
-        if (shownOnStage(button) && windowBox(button).containsPoint(at)) {
+        if (usable(button) && windowBox(button).containsPoint(at)) {
             under = button;
         }
     }

@@ -1,7 +1,10 @@
 #include "game/ui/Popup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTActionInstant.h"
@@ -15,6 +18,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTLog.h"
 #include "engine/scene/KTScene.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -84,6 +88,19 @@ void fadeIn(kite::KTNode* node)
         rgba->setOpacity(0);
     }
     node->runAction(kite::KTFadeTo::create(0.15f, 255));
+}
+
+// What a popup's icon says on hover and focus where the popup names nothing of its own.
+const char* defaultHint(const char* icon)
+{
+    static const std::pair<const char*, const char*> hints[] = {{"IconConfirm", "T_HINT_CONFIRM"},
+                                                                {"IconCancel", "T_HINT_CLOSE"}};
+    for (const auto& [frame, hint] : hints) {
+        if (std::strcmp(frame, icon) == 0) {
+            return hint;
+        }
+    }
+    return "";
 }
 
 // Popups on screen in the order they came; the last takes the input.
@@ -487,6 +504,19 @@ float Popup::fittingScale() const
     return whole > room && whole > 0.0f ? room / whole : 1.0f;
 }
 
+void Popup::followWindow(const kite::KTSize& from, const kite::KTSize& to)
+{
+    frameNode->setPosition(frameNode->getPosition() +
+                           kite::KTPoint((to.width - from.width) * 0.5f, (to.height - from.height) * 0.5f));
+    if (greyLayer != nullptr) {
+        greyLayer->setContentSize(to);
+    }
+    // While the frame grows in or shrinks away, its scale is the action's.
+    if (!dismissed && frameNode->numberOfRunningActions() == 0) {
+        frameNode->setScale(fittingScale());
+    }
+}
+
 void Popup::onOpened()
 {
     // Closed while it was still opening: nothing may start listening any more.
@@ -679,6 +709,7 @@ MenuButtonSprite* Popup::createButton(kite::KTObject* target, SEL_MenuButton sel
     if (kite::KTSprite* sprite = iconComponent->getSprite()) {
         sprite->setPositionX(sprite->getPositionX() + (left ? 10.0f : -5.0f));
     }
+    button->setHintKey(defaultHint(icon));
     button->setIgnoresBlockedUI(true);
     button->setVisible(false);
     button->setTag(kTagButtonNew);
@@ -731,6 +762,8 @@ MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallF
     cancelTarget = target;
     cancelCallback = selector;
     cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), icon);
+    // A cross or a tick, it closes the popup.
+    cancelButton->setHintKey("T_HINT_CLOSE");
     return cancelButton;
 }
 
@@ -914,6 +947,61 @@ void Popup::replaceContentNode(kite::KTNode* content, int sideButtons)
     runAction(kite::KTSequence::createWithTwoActions(
         kite::KTDelayTime::create(0.15f),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::placeNewContent))));
+}
+
+bool Popup::growToLargeWidth()
+{
+    if (popupSize == POPUP_SIZE_LARGE) {
+        return true;
+    }
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    kite::KTSprite* pieces[] = {skinTop, skinUpper, skinLower, skinBottom};
+    kite::KTSpriteFrame* large[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "PopupLarge_0" + std::to_string(i + 1);
+        large[i] = cache->spriteFrameByName(name.c_str());
+        if (large[i] == nullptr) {
+            kite::KTLog("Popup: the frame %s is missing; the popup keeps its width", name.c_str());
+            return false;
+        }
+    }
+    popupSize = POPUP_SIZE_LARGE;
+    const int oldWidth = frameWidth;
+    for (int i = 0; i < 4; ++i) {
+        pieces[i]->setDisplayFrame(large[i]);
+    }
+    frameWidth = int(skinTop->getContentSize().width);
+    marginX = float(frameWidth) * kMarginShare;
+    contentArea.width = float(frameWidth) - 2.0f * marginX;
+    const float shift = float(frameWidth - oldWidth);
+    for (kite::KTSprite* piece : pieces) {
+        piece->setPositionX(float(frameWidth / 2));
+    }
+    // The frame grows about its middle: the node's anchor is its centre, so the left edge and
+    // what stands at it move out by themselves; the right buttons and the page move with them.
+    frameNode->setContentSize(kite::KTSize(float(frameWidth), float(frameHeight)));
+    for (MenuButtonSprite* button : rightButtons) {
+        button->setPositionX(button->getPositionX() + shift);
+    }
+    for (kite::KTNode* content : {contentNode, pendingContent}) {
+        if (content != nullptr && content->getParent() == frameNode) {
+            content->setPositionX(content->getPositionX() + shift * 0.5f);
+        }
+    }
+    kite::KTArray* children = frameNode->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (child->getTag() == kTagScrollPart) {
+            child->setPositionX(child->getPositionX() + shift);
+        }
+    }
+    if (scrollHandle != nullptr) {
+        scrollHandle->setPositionX(scrollHandle->getPositionX() + shift);
+    }
+    if (!dismissed && frameNode->numberOfRunningActions() == 0 && frameNode->getScale() > 0.0f) {
+        frameNode->setScale(fittingScale());
+    }
+    return true;
 }
 
 void Popup::placeNewContent()

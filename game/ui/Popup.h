@@ -59,6 +59,10 @@ public:
     // The frame's scale once shown: 1, or less where the window is too narrow for the frame with
     // a button on each side.
     float fittingScale() const;
+    // The window was resized from `from` to `to` (design points) while the popup was up: the
+    // frame, with its buttons, keeps its place relative to the window's middle and its fitting
+    // scale, and the grey layer covers the new window.
+    void followWindow(const kite::KTSize& from, const kite::KTSize& to);
     // The pad's pause button while the popup has the pad; the pause popup closes on it.
     virtual void onControllerPausePressed() {}
     // Keys reach the popup through its control handler; only the right stick's vertical axis (4)
@@ -84,7 +88,14 @@ public:
     // `sideButtons`: the most buttons the new page stands on one side edge; the frame grows so
     // that they stand apart instead of on top of each other.
     void replaceContentNode(kite::KTNode* content, int sideButtons = 0);
+    // A small frame takes the large one's width, about its middle, for a page wider than it (its
+    // side buttons stay at its edges); a large one stays as it is. False, and the frame as it
+    // was, when a frame of the large skin is missing.
+    bool growToLargeWidth();
+    int getPopupSize() const { return popupSize; }
 
+    // A confirming tick and a cross say so on hover and focus; a popup names what its other
+    // icons do (MenuButton::setHintKey).
     MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);

@@ -7,9 +7,11 @@
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/model/UnitCategory.h"
+#include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/model/PathFinder.h"
 #include "game/units/Player.h"
 #include "game/units/Unit.h"
 
@@ -128,11 +130,42 @@ void HandleNewMapSelection::onTileTapped(const TapTaskData& tap)
         } else if ((besideBuilding = pathBesideBuilding(tile)) != nullptr) {
             showPath(besideBuilding);
             choosePathTarget(x, y);
+        } else if (tile != nullptr && unit->getCategory() != UNIT_CATEGORY_BUILDING) {
+            refuseMove(tile);
         } else {
             unit->scheduleTask(TaskData(kTaskTap));
         }
     }
     tap.take();
+}
+
+void HandleNewMapSelection::refuseMove(HexTile* tile)
+{
+    const int startX = unit->getMapPositionX();
+    const int startY = unit->getMapPositionY();
+    const auto cost = [&](bool ignoreUnits) {
+        int* path = nullptr;
+        int count = 0;
+        int result = PathFinder::kPathNotFound;
+        int pathCost = 0;
+        PathFinder::findPath(unit, startX, startY, tile->getMapPositionX(), tile->getMapPositionY(), true, 0, true,
+                             ignoreUnits, path, count, result, pathCost, nullptr);
+        delete[] path;
+        return result == PathFinder::kPathFound ? pathCost : -1;
+    };
+    MoveRefusal reason = kMoveOutOfReach;
+    int need = 0;
+    const int way = cost(false);
+    if (way > unit->getCurrentActionPoints()) {
+        reason = kMoveShortOfActionPoints;
+        need = way;
+    } else if (way >= 0 && unit->consumesFuel() && way > unit->getCurrentFuel()) {
+        reason = kMoveShortOfFuel;
+        need = way;
+    } else if (tile->hasVisibleUnits() || (way < 0 && cost(true) >= 0)) {
+        reason = kMoveBlocked;
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventMoveRefused, reason, need, unit));
 }
 
 void HandleNewMapSelection::choosePathTarget(int x, int y)

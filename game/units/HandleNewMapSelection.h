@@ -15,8 +15,9 @@ class Unit;
 
 // Turns taps on tiles into movement while its unit is selected: the first tap on a reachable
 // tile (or on another side's building within reach, then to the tile beside it) shows the path
-// there, a second tap on the same tile orders the move. It comes after the
-// action components, which may take a tap first (`TapTaskData::take`).
+// there, a second tap on the same tile orders the move; a tile the unit cannot go to keeps it
+// selected and has the display say why. It comes after the action components, which may take a
+// tap first (`TapTaskData::take`).
 class HandleNewMapSelection : public Component {
 public:
     HandleNewMapSelection();
@@ -41,6 +42,9 @@ private:
     void choosePathTarget(int x, int y);
     void showPath(Path* path);
     Path* pathBesideBuilding(HexTile* tile);
+    // Tells why the unit does not go to the tile (kGameEventMoveRefused): the way there costs
+    // more action points or fuel than it has, units stand on it or in the way, or there is none.
+    void refuseMove(HexTile* tile);
 
     Unit* unit;
     int32_t targetX;

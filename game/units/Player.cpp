@@ -674,8 +674,9 @@ Unit* Player::findNextUnit(const std::function<bool(Unit*)>& fits)
     if (selectionCursor >= count) {
         selectionCursor = -1;
     }
-    const int steps = selectionCursor >= 0 ? count - 1 : count;
-    for (int step = 1; step <= steps; ++step) {
+    // From the one after the cursor to the end, then from the start up to the cursor itself: the
+    // only one that fits is picked again.
+    for (int step = 1; step <= count; ++step) {
         const int index = (selectionCursor + step) % count;
         Unit* unit = units[static_cast<size_t>(index)];
         if (fits(unit)) {

@@ -10,16 +10,22 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/platform/UrlOpener.h"
 #include "framework/platform/tests/TemporaryWritableFolder.h"
 #include "framework/services/dialog/DialogManager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -257,6 +263,41 @@ TEST_F(AlertViewTest, TheInformationDialogShowsAndReportsItsButtons)
     // The privacy button (the action) first, then the back button.
     EXPECT_EQ((std::vector<std::string>{"InfoDialog 0", "InfoDialog 1"}), heard.log);
     manager->removeDelegate(&heard, "");
+}
+
+// The privacy policy on a desktop where no web browser opens it (the opener fails): an alert
+// says so and where the page is, with one button that closes it.
+TEST_F(AlertViewTest, APrivacyPolicyThatNoBrowserOpensSaysSoAndWhereItIs)
+{
+    // The shipped English table: the message names the page's file.
+    qvutil::LanguageParserOSXStrings parser;
+    const std::filesystem::path tables =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+    qvutil::Language::setup(&parser, tables.string(), qvutil::Locale("en", ""));
+    qvutil::DialogManager* manager = qvutil::DialogManager::sharedInstance();
+    manager->init();
+    setenv("ASHVALE_URL_OPENER", "false", 1);
+    ASSERT_TRUE(manager->requestDialog(qvutil::DIALOG_REQUEST_FORCED, "InfoDialog"));
+    frames(1);
+    ASSERT_NE(nullptr, shownAlert());
+    key(SDLK_RETURN);
+    EXPECT_EQ(nullptr, shownAlert());
+    // The opener's process ends on its own; the queue hears of it then.
+    AlertView* told = nullptr;
+    for (int turn = 0; turn < 1000000 && told == nullptr; ++turn) {
+        frames(1);
+        told = shownAlert();
+        std::this_thread::yield();
+    }
+    ASSERT_NE(nullptr, told) << "the failure is told";
+    ASSERT_EQ(1, told->getButtonCount());
+    EXPECT_EQ(qvutil::Language::getString("T_INFO_OK"), told->getButton(0)->getString());
+    std::string shown = told->getVisibleText();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(std::string::npos, shown.find("privacy.html")) << "where the page is: " << shown;
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(nullptr, shownAlert());
+    qvutil::Language::setup(&parser, std::string(), qvutil::Locale("en", ""));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/platform/UrlOpener.h"
 
+#include "framework/platform/MainQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace qvinternal {
 namespace {
@@ -70,4 +73,36 @@ TEST(UrlOpenerTest, BundlePagesArePlainNamesOfTheBundlesPagesFolder)
 }
 
 }  // namespace
+// Whether a page opened is told once on the main queue: the opener's exit status, and no for an
+// address refused before any opener starts.
+TEST(UrlOpenerTest, TheOutcomeFollowsTheOpenersExitStatus)
+{
+    const struct {
+        const char* opener;
+        const char* address;
+        bool opened;
+    } cases[] = {{"true", "https://example.org", true},
+                 {"false", "https://example.org", false},
+                 {"true", "file:///etc/passwd", false},
+                 {"true", "bundle:missing.html", false}};
+    for (const auto& c : cases) {
+        setenv("ASHVALE_URL_OPENER", c.opener, 1);
+        int told = 0;
+        bool opened = !c.opened;
+        UrlOpener::openAddress(c.address, [&](bool result) {
+            ++told;
+            opened = result;
+        });
+        // The opener's process ends on its own; the queue hears of it then.
+        for (int turn = 0; turn < 1000000 && told == 0; ++turn) {
+            qvplatform::MainQueue::run();
+            std::this_thread::yield();
+        }
+        qvplatform::MainQueue::run();
+        EXPECT_EQ(1, told) << c.opener << " " << c.address;
+        EXPECT_EQ(c.opened, opened) << c.opener << " " << c.address;
+    }
+    unsetenv("ASHVALE_URL_OPENER");
+}
+
 }  // namespace qvinternal

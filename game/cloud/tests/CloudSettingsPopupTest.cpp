@@ -607,6 +607,29 @@ TEST_F(InitialCloudPopupTest, ACloudSaveAndLocalProgressAreBothShownAndNothingCh
     EXPECT_TRUE(showsCloudSaved(popup));
 }
 
+// The choice of the first "yes" stands as the cloud settings do: both saves whole on the frame,
+// which grows to the settings' width for them, and the cross that declines beside them, not over
+// the cloud's column.
+TEST_F(InitialCloudPopupTest, TheChoiceStandsWholeOnItsFrameClearOfItsCross)
+{
+    addFrame("PopupLarge_01", 360, 20);
+    addFrame("PopupLarge_04", 360, 20);
+    addFrame("PopupLarge_02", 360, 40);
+    addFrame("PopupLarge_03", 360, 40);
+    storeInCloud(777);
+    PlayerProfile::sharedInstance()->setXp(100);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->save());
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    ASSERT_NE(nullptr, popup->getCloudBox());
+    ASSERT_EQ(InitialCloudsyncPopup::kTagChoiceNode, popup->getFrame()->getCurrentContentNode()->getTag());
+    EXPECT_EQ(Popup::POPUP_SIZE_LARGE, popup->getFrame()->getPopupSize());
+    ASSERT_EQ(1u, popup->getFrame()->getRightButtons().size()) << "the cross";
+    expectBothSavesWholeOnTheFrame(popup->getFrame(), popup->getLocalBox(), popup->getCloudBox());
+}
+
 // A second device's first "yes", with a save of its own that differs from the cloud's: a purse,
 // a name, experience, each alone, is progress the player is asked about, both saves side by side;
 // nothing of this device's changes until he chooses.

@@ -88,8 +88,8 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     popup->cleanup();
 }
 
-// The help screen names every key a match listens to beside the pad's picture, in every shipped
-// language: each row stands on the screen apart from the others and from the picture, and the
+// The help screen names every key a match listens to beside the pad's picture, and F11, in every
+// shipped language: each row stands on the screen apart from the others and from the picture, and the
 // whole screen fits a large popup without scrolling.
 TEST_F(ControllerHelpArtTest, TheKeysAndTheMouseStandUnderThePadApartAndTheScreenFitsTheLargePopup)
 {
@@ -116,6 +116,13 @@ TEST_F(ControllerHelpArtTest, TheKeysAndTheMouseStandUnderThePadApartAndTheScree
             const std::string name = ControlsHelpNode::keyName(key);
             EXPECT_TRUE(texts.find(name + ":") != std::string::npos || texts.find(name + ",") != std::string::npos)
                 << name << " in " << texts;
+        }
+        // What Space and F11 do, in the language's words.
+        for (const std::string& row :
+             {ControlsHelpNode::keyName(GameScene::kKeyActions) + ": " +
+                  qvutil::Language::getString("T_CONTROLLER_SPECIAL_ABILITY"),
+              "F11: " + qvutil::Language::getString("T_KEYS_FULLSCREEN")}) {
+            EXPECT_NE(std::string::npos, texts.find(row + "\n")) << row << " in " << texts;
         }
         EXPECT_EQ("B", ControlsHelpNode::keyName('b'));
         EXPECT_EQ("Tab", ControlsHelpNode::keyName(kite::kKTKeyTab));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -20,6 +22,8 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
@@ -36,6 +40,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/model/UnitData.h"
 #include "game/match/EndTurnQuestion.h"
+#include "game/core/tests/HeardEvents.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
@@ -50,6 +55,7 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/Subtitle.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
@@ -272,6 +278,76 @@ TEST_F(GlobalHudTest, AResizedWindowLaysTheMatchOutForItsNewShape)
         }
     }
     EXPECT_TRUE(director->getWinSize().equals(started)) << "back in the first shape, the first layout";
+}
+
+// A window resized while the pause popup is up, wider, taller, smaller and back: the popup stays
+// whole where it stood in the middle of the window, its buttons with it, and the hint of the
+// focused button stays beside that button, inside the window and clear of the other buttons.
+TEST_F(GlobalHudTest, AResizedWindowKeepsAnOpenPopupWholeInItsMiddleWithItsHint)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    PausePopup* popup = topPausePopup();
+    ASSERT_NE(popup, nullptr);
+    MenuButton* settings = popup->getLeftButtons()[1];
+    settings->setHasFocus(true);
+    ButtonHint* hint = ButtonHint::sharedInstance();
+    ASSERT_EQ(hint->getShownFor(), settings);
+    const auto windowArea = [](kite::KTNode* node) {
+        const kite::KTSize& size = node->getContentSize();
+        return kite::KTRectApplyAffineTransform(kite::KTRect(0, 0, size.width, size.height),
+                                                node->nodeToWorldTransform());
+    };
+    const auto offsetFromMiddle = [&] {
+        const kite::KTRect frame = windowArea(popup->getFrameNode());
+        const kite::KTSize win = director->getWinSize();
+        return kite::KTPoint(frame.getMidX() - win.width * 0.5f, frame.getMidY() - win.height * 0.5f);
+    };
+    const kite::KTPoint opened = offsetFromMiddle();
+    kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const kite::KTSize window = view->getFrameSize();
+    struct Shape {
+        float width;
+        float height;
+    };
+    const Shape shapes[] = {{window.width * 1.5f, window.height}, {window.width, window.height * 1.6f},
+                            {window.width * 0.8f, window.height * 0.5f}, {window.width, window.height}};
+    for (const Shape& shape : shapes) {
+        view->refitFrame(shape.width, shape.height);
+        frame();
+        const std::string name = std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height));
+        const kite::KTSize win = director->getWinSize();
+        const kite::KTRect inside(-0.5f, -0.5f, win.width + 1.0f, win.height + 1.0f);
+        const kite::KTPoint offset = offsetFromMiddle();
+        EXPECT_NEAR(offset.x, opened.x, 0.5f) << name;
+        EXPECT_NEAR(offset.y, opened.y, 0.5f) << name;
+        std::vector<kite::KTRect> buttons;
+        for (const std::vector<MenuButtonSprite*>* side : {&popup->getLeftButtons(), &popup->getRightButtons()}) {
+            for (MenuButton* button : *side) {
+                const kite::KTRect area = windowArea(button);
+                EXPECT_TRUE(inside.containsPoint(area.origin) &&
+                            inside.containsPoint(kite::KTPoint(area.getMaxX(), area.getMaxY())))
+                    << name << ": a button of the popup inside the window";
+                buttons.push_back(area);
+            }
+        }
+        ASSERT_EQ(hint->getShownFor(), settings) << name;
+        const kite::KTRect plate = windowArea(hint->getPlate());
+        const kite::KTRect beside = windowArea(settings);
+        EXPECT_TRUE(inside.containsPoint(plate.origin) &&
+                    inside.containsPoint(kite::KTPoint(plate.getMaxX(), plate.getMaxY())))
+            << name << ": the hint inside the window";
+        const float apart = std::max({beside.getMinX() - plate.getMaxX(), plate.getMinX() - beside.getMaxX(),
+                                      beside.getMinY() - plate.getMaxY(), plate.getMinY() - beside.getMaxY()});
+        EXPECT_NEAR(apart, ButtonHint::kGap, 0.5f) << name << ": the hint beside its button";
+        for (const kite::KTRect& button : buttons) {
+            const float wide = std::min(plate.getMaxX(), button.getMaxX()) - std::max(plate.getMinX(), button.getMinX());
+            const float high = std::min(plate.getMaxY(), button.getMaxY()) - std::max(plate.getMinY(), button.getMinY());
+            EXPECT_FALSE(wide > 1.0f && high > 1.0f) << name << ": the hint covers no button";
+        }
+    }
 }
 
 TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)
@@ -802,6 +878,51 @@ protected:
         return dynamic_cast<MenuButtonToggleSprite*>(hud->getInteractionButtons(command));
     }
 };
+
+// The Soviet tank hits the German tank in the Soviet turn; when the German turn starts, its line
+// says so: which unit, and how much health it lost.
+TEST_F(InteractionButtonTest, AHitInTheOtherSidesTurnIsToldWhenTheTurnStarts)
+{
+    // The shipped English table, so that the line names the unit and the loss.
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(
+        &parser, (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n").string(),
+        qvutil::Locale("en", ""));
+    Unit* tank = selectTankFacingTheEnemy();
+    ASSERT_NE(tank, nullptr);
+    const auto handOver = [this] {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        advance(4.0f);
+    };
+    handOver();
+    ASSERT_EQ(activePlayer(), side(1));
+    const int health = tank->getCurrentHealth();
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
+    advance(0.5f);
+    for (int tap = 0; tap < 2; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.5f);
+    }
+    advance(4.0f);
+    const int lost = health - tank->getCurrentHealth();
+    ASSERT_GT(lost, 0) << "the German tank was hit";
+    handOver();
+    ASSERT_EQ(activePlayer(), side(0));
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string hit = qvutil::Language::getStringWithParams(
+        std::string("T_SUBTITLE_HIT_LOST"),
+        {{"UNIT", qvutil::Language::getString(tank->getName())}, {"HEALTH", std::to_string(lost)}});
+    const std::string told = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_HITS"), {{"HITS", hit}});
+    const std::string line = hud->getCurrentSubtitle()->getString();
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), told.size())), told) << line;
+    EXPECT_NE(line.find('\n'), std::string::npos) << "under the turn's own line";
+    qvutil::Language::setup(&parser, std::string(), qvutil::Locale("en", ""));
+}
 
 TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
 {
@@ -1912,7 +2033,7 @@ TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
     ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
     EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
-    advance(GlobalHud::kLessonRefusalTime + 1.0f);
+    advance(GlobalHud::kRefusalAsideTime + 1.0f);
     ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
     EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Tap a tile towards the depot.") << "the lesson's line is back";
 
@@ -1920,6 +2041,57 @@ TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
     map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
     advance(0.2f);
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+}
+
+// Outside a lesson, a tap on a tile the selected unit cannot reach keeps the unit selected and
+// says why, with what the way costs and what the unit has; the line it covered comes back.
+TEST_F(HudEventTest, ATileOutOfReachKeepsTheUnitAndSaysWhy)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    advance(1.0f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentActionPoints(1);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    hud->showSubtitle("Take the depot.", SubtitleType(0), -1.0f, 0.0f);
+    advance(1.0f);
+    test::HeardEvents refusals({kGameEventMoveRefused});
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
+    ASSERT_EQ(refusals.log.size(), 1u);
+    const int need = std::stoi(refusals.log[0].substr(refusals.log[0].rfind(' ') + 1));
+    EXPECT_GT(need, 1);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string said = hud->getCurrentSubtitle()->getString();
+    EXPECT_EQ(said, GlobalHud::moveRefusalText(kMoveShortOfActionPoints, need, 1));
+    advance(GlobalHud::kRefusalAsideTime + 1.0f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Take the depot.") << "the covered line is back";
+}
+
+// Each reason reads as its own sentence, with what the way needs and what the unit has where
+// those count.
+TEST(GlobalHudRefusalTest, EachReasonSaysItsOwnSentence)
+{
+    const struct {
+        MoveRefusal reason;
+        const char* key;
+        bool numbers;
+    } cases[] = {{kMoveOutOfReach, "T_MOVE_REFUSED_REACH", false},
+                 {kMoveShortOfActionPoints, "T_MOVE_REFUSED_POINTS", true},
+                 {kMoveShortOfFuel, "T_MOVE_REFUSED_FUEL", true},
+                 {kMoveBlocked, "T_MOVE_REFUSED_BLOCKED", false}};
+    for (const auto& c : cases) {
+        const std::string text = GlobalHud::moveRefusalText(c.reason, 7, 3);
+        EXPECT_EQ(text, c.numbers ? qvutil::Language::getStringWithParams(
+                                        c.key, std::map<std::string, std::string>{{"NEED", "7"}, {"HAVE", "3"}})
+                                  : qvutil::Language::getString(c.key))
+            << c.key;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/model/PathFinder.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/HandleNewMapSelection.h"
 #include "game/units/Unit.h"
@@ -162,12 +163,102 @@ TEST_F(MapSelectionTest, ATapSelectsTheFirstTapOnATileShowsThePathAndTheSecondWa
     EXPECT_TRUE(tile(2, 2)->getIsWithinCurrentPathArea());
     EXPECT_FALSE(tile(3, 2)->getIsWithinCurrentPathArea());
 
-    // A tap out of reach unselects it.
+    // A tap out of reach keeps it selected, its range shown (the display says why, below); a
+    // tap on the unit unselects it.
     log.lines.clear();
     touch(5, 4);
+    EXPECT_EQ(selection(), tank);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(tile(2, 2)->getIsWithinCurrentPathArea());
+    touch(0, 2);
     EXPECT_EQ(selection(), nullptr);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"14(1)", "12(-)"}));
     EXPECT_FALSE(tile(2, 2)->getIsWithinCurrentPathArea());
+}
+
+// Notes why the selected unit did not go where the player tapped.
+class RefusalLog : public IGameEventReceiver {
+public:
+    RefusalLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventMoveRefused, 5); }
+    ~RefusalLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        const auto* about = dynamic_cast<const UnitMessage*>(&message);
+        unit = about != nullptr ? about->getUnit() : nullptr;
+        reasons.push_back(message.getArg1());
+        need = message.getArg2();
+    }
+    std::vector<int> reasons;
+    int need = -1;
+    Unit* unit = nullptr;
+};
+
+// The German tank at (1, 1) alone on its side; Soviet tanks stand on every tile around the
+// corner (0, 4), which nobody reaches past them.
+class MoveRefusalTest : public MapSelectionTest {
+protected:
+    void SetUp() override
+    {
+        test::GameSceneTest::SetUp();
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(1, test::kTank, 0, 1, 1);
+        int id = 10;
+        PathFinder::forEachTileInRange(0, 4, 1, [&](int column, int row) {
+            if ((column != 0 || row != 4) && column >= 0 && row >= 0 && column < test::kMapWidth &&
+                row < test::kMapHeight) {
+                addUnit(id++, test::kTank, 1, column, row);
+            }
+        });
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
+        frames(2);
+    }
+};
+
+// A tap on a tile the selected unit cannot go to keeps it selected with its range, shows no
+// path, and says why: no way there (water), units on the way, too few action points or too
+// little fuel for the way (with what the way needs).
+TEST_F(MoveRefusalTest, ATileTheUnitCannotGoToKeepsItSelectedAndSaysWhy)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    const struct {
+        const char* name;
+        int actionPoints;
+        int fuel;
+        int column;
+        int row;
+        MoveRefusal reason;
+    } cases[] = {
+        {"water", 4, 50, 5, 1, kMoveOutOfReach},
+        {"behind the enemy", 4, 50, 0, 4, kMoveBlocked},
+        {"too few action points", 1, 50, 3, 1, kMoveShortOfActionPoints},
+        {"too little fuel", 4, 1, 3, 1, kMoveShortOfFuel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (selection() == tank) {
+            touch(1, 1);
+        }
+        tank->setCurrentActionPoints(c.actionPoints);
+        tank->setCurrentFuel(c.fuel);
+        touch(1, 1);
+        ASSERT_EQ(selection(), tank);
+        RefusalLog log;
+        touch(c.column, c.row);
+        EXPECT_EQ(selection(), tank) << "still selected";
+        EXPECT_EQ(shownPath(tank), nullptr);
+        EXPECT_EQ(log.reasons, std::vector<int>{c.reason});
+        EXPECT_EQ(log.unit, tank);
+        if (c.reason == kMoveShortOfActionPoints) {
+            EXPECT_GT(log.need, c.actionPoints) << "what the way costs";
+        } else if (c.reason == kMoveShortOfFuel) {
+            EXPECT_GT(log.need, c.fuel) << "what the way needs";
+            EXPECT_LE(log.need, c.actionPoints);
+        }
+        EXPECT_EQ(tank->getMapPositionX(), 1);
+        EXPECT_EQ(tank->getMapPositionY(), 1);
+    }
 }
 
 TEST_F(MapSelectionTest, TapsOnUnitsMoveTheSelectionUnlessAComponentClaimsThem)

@@ -13,13 +13,18 @@
 #include "game/core/ControllerManager.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
+#include "game/model/UnitUtils.h"
 #include "game/map/HexTile.h"
 #include "game/match/ControllerCursor.h"
+#include "game/match/EndTurnQuestion.h"
+#include "game/match/ReinforcementChoice.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -31,7 +36,7 @@ const int kKeysCursorType = 65;
 
 // A pass-and-play match on a 16 x 5 map played with the keyboard alone, its keys sent as SDL's
 // key events through the window: a German tank at (1, 1) that can attack once, a Soviet tank at
-// (3, 1) and a German base at (6, 2). No controller is connected.
+// (3, 1) and a German base at (6, 2), which buys tanks. No controller is connected.
 class MatchKeysTest : public test::GameSceneTest {
 protected:
     void SetUp() override
@@ -41,12 +46,21 @@ protected:
         ASSERT_TRUE(test::loadBundleSheets({"hudGame", "hudGlobal", "hudMenu"}));
         useMapOfSize(kKeysMapWidth, test::kMapHeight);
         types.assign(sUnitData, sUnitData + sUnitDataSize);
-        types.resize(kKeysCursorType + 1);
+        const std::vector<int> bought = UnitUtils::getMultiplayerReinforcements(PLAYER_FRACTION_GERMAN);
+        types.resize(std::max(kKeysCursorType, *std::max_element(bought.begin(), bought.end())) + 1);
         types[kKeysCursorType].movementCosts = {0, 0, 0, -1, 0};
         types[test::kTank].combat.maxAttacks = 1;
         types[test::kTank].combat.damage = 30;
         types[test::kTank].maxFuel = 100;
         types[test::kTank].fuelPerSupply = 30;
+        // What the German base buys beyond the fixture's own types is a tank here, the cheapest
+        // of its list.
+        for (int type : bought) {
+            if (type >= test::kFixtureTypeCount) {
+                types[type] = types[test::kTank];
+                types[type].cost = 1;
+            }
+        }
         sUnitData = types.data();
         sUnitDataSize = static_cast<int>(types.size());
         addSide(PLAYER_FRACTION_GERMAN, 0, 0);
@@ -258,6 +272,70 @@ TEST_F(MatchKeysTest, EveryWayBackFromTheUnitsButtonsLeavesTheEndTurnKeyWorking)
         ASSERT_FALSE(scene->getTurnHandler()->isCurrentlyVisible());
         ASSERT_NE(activePlayer(), side);
         EXPECT_TRUE(sceneHasThePad()) << "the next side's turn starts with the cursor";
+    }
+}
+
+// In a lesson as in any match, E with a unit that can still act asks first, and Enter on the
+// question's tick ends the turn.
+TEST_F(MatchKeysTest, EAsksFirstInALessonAsInAnyMatch)
+{
+    EndTurnQuestion::setOn(true);
+    GameScene::getGlobalHud()->setIsTutorial(true);
+    ASSERT_GE(EndTurnQuestion::unitsThatCanAct(activePlayer()), 1);
+    tap(SDLK_e);
+    frames(40);
+    ASSERT_NE(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "asked";
+    EXPECT_FALSE(scene->getTurnHandler()->isCurrentlyVisible()) << "the turn goes on until the player answers";
+    tap(SDLK_RETURN);
+    frames(120);
+    EXPECT_TRUE(scene->getTurnHandler()->isCurrentlyVisible()) << "the tick ends the turn";
+}
+
+// Buying by keys as the help says: B picks the base, Space its buttons, the arrows a unit and
+// Enter buys it. The keys go back to the cursor at once, which stands on a tile the unit may
+// arrive on: Enter places it there, or the arrows choose another tile first. Twice, once each way;
+// B picks the only base again.
+TEST_F(MatchKeysTest, ABoughtUnitIsPlacedByEnterWhereTheCursorStandsOrWhereTheArrowsTakeIt)
+{
+    Unit* base = Unit::getUnitByID(3);
+    activePlayer()->setGoldSilent(5000);
+    // The bar's first unit beyond the fixture's own types, a tank.
+    const std::vector<int> offered = ReinforcementChoice::getReinforcements(base);
+    const auto tank = std::find_if(offered.begin(), offered.end(),
+                                   [](int type) { return type >= test::kFixtureTypeCount; });
+    ASSERT_NE(tank, offered.end());
+    const int type = *tank;
+    for (const bool arrowsFirst : {false, true}) {
+        SCOPED_TRACE(arrowsFirst ? "arrows first" : "Enter at once");
+        // A base buys once a turn.
+        base->fillActionPoints();
+        const size_t units = Unit::getUnitList().size();
+        const std::vector<HexTile*> tiles = BuyComponent::findPlacementTiles(base, type);
+        ASSERT_GE(tiles.size(), 2u);
+        tap(SDLK_b);
+        ASSERT_EQ(selected(), base);
+        tap(SDLK_SPACE);
+        ASSERT_FALSE(sceneHasThePad()) << "the base's buttons hold the keys";
+        frames(40);
+        for (auto at = offered.begin(); at != tank; ++at) {
+            tap(SDLK_RIGHT);
+        }
+        tap(SDLK_RETURN);
+        frames(20);
+        ASSERT_TRUE(sceneHasThePad()) << "buying gives the keys back to the cursor";
+        ASSERT_EQ(cursor->getCursorTile(), tiles.front()) << "on a tile the unit may arrive on";
+        EXPECT_EQ(Unit::getUnitList().size(), units) << "the Enter that buys places nothing yet";
+        HexTile* place = tiles.front();
+        if (arrowsFirst) {
+            place = tiles.back();
+            cursorTo(place->getMapPositionX(), place->getMapPositionY());
+        }
+        tap(SDLK_RETURN);
+        frames(120);
+        EXPECT_EQ(Unit::getUnitList().size(), units + 1) << "the unit stands on the tile";
+        EXPECT_TRUE(place->hasUnits());
+        tap(SDLK_ESCAPE);
+        frames(5);
     }
 }
 

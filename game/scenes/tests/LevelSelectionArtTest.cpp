@@ -256,5 +256,27 @@ TEST_F(LevelSelectionArtTest, ContinueButtonCarriesItsArrowAndCaptionBelowTheTil
     }
 }
 
+// The two armies' names on the side tiles are set at one size in every language, the size at
+// which the longer of them fits its tile.
+TEST_F(LevelSelectionArtTest, TheTwoArmiesNamesAreSetAlikeInEveryLanguage)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        qvutil::LanguageParserOSXStrings parser;
+        qvutil::Language::setup(&parser, (resources() / "l10n").string(), qvutil::Locale(language, ""));
+        FactionSelectionNode* node =
+            FactionSelectionNode::createFactionSelection(62.0f, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, node);
+        auto* left = dynamic_cast<kite::KTLabelTTF*>(node->getLeftTile()->getChildByTag(FactionSelectionNode::kNameTag));
+        auto* right = dynamic_cast<kite::KTLabelTTF*>(node->getRightTile()->getChildByTag(FactionSelectionNode::kNameTag));
+        ASSERT_NE(nullptr, left);
+        ASSERT_NE(nullptr, right);
+        EXPECT_FLOAT_EQ(left->getFontSize(), right->getFontSize()) << left->getString() << " / " << right->getString();
+        for (kite::KTLabelTTF* name : {left, right}) {
+            EXPECT_LE(name->getContentSize().width, name->getParent()->getContentSize().width) << name->getString();
+        }
+    }
+}
+
 } // namespace
 } // namespace ashvale

@@ -19,11 +19,14 @@
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Platform.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/Context.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/BasicSettingsNode.h"
 #include "game/ui/FolderPopup.h"
@@ -188,6 +191,40 @@ TEST_F(SettingsPanelTest, TheQuestionBeforeEndingATurnIsASettingOfItsOwnRow)
         EXPECT_TRUE(EndTurnQuestion::isOn());
         EXPECT_TRUE(panel->getQuestionCheckmark()->isVisible());
     }
+}
+
+// In every shipped language the question's name reads at the size of the other rows' names (a
+// little smaller only where two lines at that size would not hold it), on at most two lines,
+// inside the panel and clear of the sliders.
+TEST_F(SettingsPanelTest, TheQuestionsNameReadsInEveryLanguage)
+{
+    qvutil::LanguageParserOSXStrings parser;
+    const std::string tables =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n").string();
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        qvutil::Language::setup(&parser, tables, qvutil::Locale(language, ""));
+        BasicSettingsNode* panel = BasicSettingsNode::create(true);
+        ASSERT_NE(nullptr, panel);
+        kite::KTLabelTTF* caption = panel->getQuestionCaption();
+        ASSERT_NE(nullptr, caption);
+        ASSERT_NE(qvutil::Language::getString("T_SETTINGS_ASK_IDLE_UNITS"), "T_SETTINGS_ASK_IDLE_UNITS");
+        const float rowSize = float(LanguageConfig::getFontSize(1));
+        EXPECT_GE(caption->getFontSize(), 0.8f * rowSize);
+        EXPECT_FLOAT_EQ(caption->getScale(), 1.0f) << "set at its size, not shrunk";
+        kite::KTLabelTTF* line =
+            kite::KTLabelTTF::create("A", LanguageConfig::getFontName(FONT_TYPE_DEFAULT), caption->getFontSize());
+        EXPECT_LT(caption->getContentSize().height, 2.5f * line->getContentSize().height) << "two lines at most";
+        const kite::KTRect area = caption->boundingBox();
+        const kite::KTSize size = panel->getContentSize();
+        EXPECT_GE(area.getMinY(), -0.5f);
+        EXPECT_LE(area.getMaxY(), size.height + 0.5f);
+        EXPECT_LE(area.getMaxX(), size.width + 0.5f);
+        for (VolumeSlider* slider : panel->getSliders()) {
+            EXPECT_FALSE(area.intersectsRect(slider->boundingBox()));
+        }
+    }
+    qvutil::Language::setup(&parser, std::string(), qvutil::Locale("en", ""));
 }
 
 TEST_F(SettingsPanelTest, DraggingChangesOnlyTheLiveVolumeUntilRelease)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -27,6 +28,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/CustomFontTextHelper.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/ktTextRasterizer.h"
 #include "engine/text/KTLabelProtocol.h"
 #include "engine/text/KTLabelTTF.h"
@@ -45,6 +47,7 @@
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/ShellApplication.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FoldingMenu.h"
@@ -52,6 +55,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
 #include "game/ui/QuestPopup.h"
+#include "game/ui/VolumeSlider.h"
 
 namespace ashvale {
 namespace tour {
@@ -115,6 +119,55 @@ void collect(kite::KTNode* node, kite::KTNode* root, const std::function<bool(ki
     if (kite::KTArray* children = node->getChildren()) {
         for (unsigned i = 0; i < children->count(); ++i) {
             collect(static_cast<kite::KTNode*>(children->objectAtIndex(i)), root, match, found, onScreenOnly);
+        }
+    }
+}
+
+// The icons of the bundle: the referenced frames whose names begin with "Icon".
+const std::vector<kite::KTSpriteFrame*>& iconFrames()
+{
+    static std::vector<kite::KTSpriteFrame*> icons;
+    if (icons.empty()) {
+        std::ifstream names(std::string(ASHVALE_SOURCE_DIR) + "/content/art/referenced.frames");
+        for (std::string name; std::getline(names, name);) {
+            if (name.rfind("Icon", 0) != 0) {
+                continue;
+            }
+            if (kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str())) {
+                icons.push_back(frame);
+            }
+        }
+    }
+    return icons;
+}
+
+bool seenNode(kite::KTNode* node)
+{
+    auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
+    return node->isVisible() && (rgba == nullptr || rgba->getDisplayedOpacity() > 0);
+}
+
+// What a button shows: whether an icon of the bundle and whether a text.
+void shownParts(kite::KTNode* node, bool& icon, bool& text)
+{
+    if (!seenNode(node)) {
+        return;
+    }
+    if (auto* label = dynamic_cast<kite::KTLabelProtocol*>(node);
+        label != nullptr && label->getString() != nullptr && label->getString()[0] != '\0') {
+        text = true;
+    }
+    if (auto* sprite = dynamic_cast<kite::KTSprite*>(node); sprite != nullptr && !icon) {
+        for (kite::KTSpriteFrame* frame : iconFrames()) {
+            if (sprite->isFrameDisplayed(frame)) {
+                icon = true;
+                break;
+            }
+        }
+    }
+    if (kite::KTArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            shownParts(static_cast<kite::KTNode*>(children->objectAtIndex(i)), icon, text);
         }
     }
 }
@@ -472,6 +525,22 @@ bool TourDriver::tap(kite::KTNode* node)
     return true;
 }
 
+bool TourDriver::hover(kite::KTNode* node)
+{
+    if (node == nullptr) {
+        return false;
+    }
+    const kite::KTSize& size = node->getContentSize();
+    const kite::KTPoint pixel = windowPixel(node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2)));
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = static_cast<Sint32>(pixel.x);
+    event.motion.y = static_cast<Sint32>(pixel.y);
+    SDL_PushEvent(&event);
+    step(2);
+    return true;
+}
+
 void TourDriver::pressKey(SDL_Keycode key)
 {
     SDL_Event event{};
@@ -591,6 +660,16 @@ void TourDriver::checkLayout(const std::string& stop)
         std::vector<std::pair<kite::KTNode*, kite::KTRect>> buttons;
         for (kite::KTNode* node : usable) {
             buttons.emplace_back(node, worldArea(node));
+            // A button that shows only an icon says what it does (a slider's knob is the value
+            // beside its name).
+            bool icon = false;
+            bool text = false;
+            shownParts(node, icon, text);
+            if (icon && !text && static_cast<MenuButton*>(node)->getHintKey().empty() &&
+                dynamic_cast<VolumeSlider*>(node) == nullptr && seenNode(node)) {
+                layoutFaults_.push_back(stop + " (" + screen() + ") an icon says nothing on hover or focus: " +
+                                        describeNode(node, worldArea(node)));
+            }
         }
         for (size_t i = 0; i < buttons.size(); ++i) {
             for (size_t j = i + 1; j < buttons.size(); ++j) {
@@ -604,6 +683,40 @@ void TourDriver::checkLayout(const std::string& stop)
                     layoutFaults_.push_back(stop + " (" + screen() + ") buttons overlap: " +
                                             describeNode(buttons[i].first, a) + " and " +
                                             describeNode(buttons[j].first, b));
+                }
+            }
+        }
+    }
+    // A hint stands beside a button that can be pressed now, and covers no other button that can.
+    ButtonHint* hint = ButtonHint::sharedInstance();
+    if (MenuButton* hinted = hint->getShownFor(); hinted != nullptr && hint->getPlate() != nullptr) {
+        const kite::KTRect plate = worldArea(hint->getPlate());
+        bool shown = hinted->isRunning();
+        for (kite::KTNode* up = hinted; up != nullptr; up = up->getParent()) {
+            shown = shown && up->isVisible();
+        }
+        if (!shown || !Popup::letsThrough(hinted)) {
+            layoutFaults_.push_back(stop + " (" + screen() + ") a hint stays without its button: " +
+                                    qvutil::Language::getString(hinted->getHintKey()));
+        }
+        for (kite::KTNode* root : {director->getNotificationNode(), static_cast<kite::KTNode*>(director->getRunningScene())}) {
+            std::vector<kite::KTNode*> others;
+            if (root != nullptr) {
+                collect(root, root,
+                        [hinted](kite::KTNode* node) {
+                            return node != hinted && dynamic_cast<MenuButton*>(node) != nullptr && seenNode(node) &&
+                                   Popup::letsThrough(node);
+                        },
+                        others);
+            }
+            for (kite::KTNode* other : others) {
+                const kite::KTRect area = worldArea(other);
+                const float wide = std::min(plate.getMaxX(), area.getMaxX()) - std::max(plate.getMinX(), area.getMinX());
+                const float high = std::min(plate.getMaxY(), area.getMaxY()) - std::max(plate.getMinY(), area.getMinY());
+                if (wide > 1.0f && high > 1.0f) {
+                    layoutFaults_.push_back(stop + " (" + screen() + ") the hint \"" +
+                                            qvutil::Language::getString(hinted->getHintKey()) + "\" covers " +
+                                            describeNode(other, area));
                 }
             }
         }

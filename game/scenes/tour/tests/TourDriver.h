@@ -123,6 +123,8 @@ public:
     // Taps the map's tile; one outside the free middle of the screen (the display's buttons
     // line the edges) is first dragged there as a player drags the map.
     bool tapTile(HexMap* map, int column, int row);
+    // The mouse moved over the node's middle, as a player rests it there; false for a null node.
+    bool hover(kite::KTNode* node);
     // A press and release of a key (SDL key code), one frame apart.
     void pressKey(SDL_Keycode key);
     // Text typed into the field that has the keyboard, as one input of at most 31 bytes.

@@ -42,6 +42,7 @@
 #include "game/shop/ShopItem.h"
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopScene.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
 #include "game/ui/QuestPopup.h"
@@ -63,9 +64,9 @@ constexpr int kSecondRunFirstStop = 50;
 // The window shapes' pictures come after both copies of the online tour, the run by keys after
 // the window shapes'.
 constexpr int kShapesRunFirstStop = 120;
-constexpr int kKeysRunFirstStop = 300;
+constexpr int kKeysRunFirstStop = 400;
 // Each shape's pictures in a range of its own.
-constexpr int kShapeStops = 25;
+constexpr int kShapeStops = 35;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
 // 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display,
 // a 16:10 laptop's 1280x800, a window of 1200x700, narrower than 16:9 and wider than 16:10, as a
@@ -317,19 +318,14 @@ protected:
             !driver->tapFrame("IconPlay")) {
             return false;
         }
-        // A new match asks for the start gold first; the match an earlier shape left goes on.
-        const auto loadingShown = [] {
-            return dynamic_cast<LoadingSceneGame*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
-        };
-        if (!driver->waitFor([&] { return loadingShown() || driver->findFrame("IconGoldSlider") != nullptr; }, 300,
-                             "the gold slider or the loading screen")) {
+        // A new match asks for the start gold first.
+        if (!driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300,
+                             "the gold slider")) {
             return false;
         }
-        if (!loadingShown()) {
-            driver->step(30);
-            if (!driver->tapFrame("IconPlay")) {
-                return false;
-            }
+        driver->step(30);
+        if (!driver->tapFrame("IconPlay")) {
+            return false;
         }
         LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(600);
         if (loading == nullptr ||
@@ -393,8 +389,64 @@ protected:
         }
         driver->step(40);
         driver->shot(name + "-match-pause");
+        // The focus on one of its icons, which says what it does.
+        driver->pressKey(SDLK_LEFT);
+        driver->step(10);
+        EXPECT_NE(nullptr, ButtonHint::sharedInstance()->getShownFor()) << "the focused icon says what it does";
+        resizeWithPopupOpen(name + "-match-pause", kShapes[shapeIndex].width, kShapes[shapeIndex].height);
+        if (::testing::Test::HasFatalFailure()) {
+            return false;
+        }
         return driver->tapFrame("IconMenu") && driver->tapFrame("IconConfirm") &&
                reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play-after-match", 900) != nullptr;
+    }
+
+    // The button that shows the icon, or null.
+    MenuButton* iconButton(const std::string& icon) const
+    {
+        for (kite::KTNode* up = driver->findFrame(icon); up != nullptr; up = up->getParent()) {
+            if (auto* button = dynamic_cast<MenuButton*>(up)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where the popup's frame stands from the window's middle.
+    static kite::KTPoint offsetFromMiddle(Popup* popup)
+    {
+        kite::KTNode* frame = popup->getFrameNode();
+        const kite::KTSize& size = frame->getContentSize();
+        const kite::KTPoint middle = frame->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+        const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+        return kite::KTPoint(middle.x - window.width / 2, middle.y - window.height / 2);
+    }
+
+    // The window resized to a wide strip, a tall one and back while the popup on top is open:
+    // each time the popup stands whole where it stood from the middle of the window (the stops'
+    // layout check finds a popup, button or hint cut by the window's edge), and a hint shown
+    // stays with its button.
+    void resizeWithPopupOpen(const std::string& name, int width, int height)
+    {
+        Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+        ASSERT_NE(nullptr, popup) << "a popup is open";
+        const kite::KTPoint opened = offsetFromMiddle(popup);
+        MenuButton* hinted = ButtonHint::sharedInstance()->getShownFor();
+        const struct {
+            const char* name;
+            int width;
+            int height;
+        } resized[] = {{"wide", width, height * 3 / 5}, {"tall", width * 11 / 20, height}, {"back", width, height}};
+        for (const auto& shape : resized) {
+            driver->resizeWindow(shape.width, shape.height);
+            driver->step(30);
+            ASSERT_EQ(popup, NotificationManager::sharedInstance()->getTopPopup()) << shape.name;
+            const kite::KTPoint offset = offsetFromMiddle(popup);
+            EXPECT_NEAR(opened.x, offset.x, 1.0f) << name << " resized " << shape.name << ": the popup in the middle";
+            EXPECT_NEAR(opened.y, offset.y, 1.0f) << name << " resized " << shape.name << ": the popup in the middle";
+            EXPECT_EQ(hinted, ButtonHint::sharedInstance()->getShownFor()) << name << " resized " << shape.name;
+            driver->shot(name + "-resized-" + shape.name);
+        }
     }
 
     // The button that shows the focus, or null.
@@ -798,13 +850,13 @@ TEST_F(TourRun, Keys)
     driver->step(40);
     ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return driver->findFrame("IconPlay"); }, 2, "play"));
     confirm();
-    // The start-gold page: the slider may stay as it is; play.
+    // The start-gold page: the slider may stay as it is; Enter on it plays, as the play button does.
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300,
                                 "the gold slider"))
         << driver->failure();
     driver->step(40);
     driver->shot("keys-pass-and-play-gold");
-    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return driver->findFrame("IconPlay"); }, 3, "play"));
+    ASSERT_TRUE(moveFocus(SDLK_UP, [this] { return driver->findFrame("IconGoldSlider"); }, 2, "the gold slider"));
     confirm();
     loading = driver->waitForScene<LoadingSceneGame>(600);
     ASSERT_NE(nullptr, loading) << driver->failure();
@@ -828,6 +880,23 @@ TEST_F(TourRun, Shapes)
                                                                     float(kShapes[shapeIndex].height));
     EXPECT_NEAR(menus.width / menus.height, design.width / design.height, 0.02f)
         << "the menus' design area takes the window's shape as far as they are laid out for it";
+    // An icon says what it does under the mouse.
+    MenuButton* settings = iconButton("IconSettings");
+    ASSERT_TRUE(driver->hover(settings)) << "the settings icon";
+    EXPECT_EQ(settings, ButtonHint::sharedInstance()->getShownFor()) << "the settings icon says what it does";
+    driver->shot(name + "-main-menu-hint");
+    // The settings popup open while the window is resized.
+    ASSERT_TRUE(driver->tap(settings));
+    ASSERT_TRUE(driver->waitFor(
+        [] { return dynamic_cast<SettingsPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; }, 300,
+        "the settings panel"))
+        << driver->failure();
+    driver->step(40);
+    resizeWithPopupOpen(name + "-settings", kShapes[shapeIndex].width, kShapes[shapeIndex].height);
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the settings panel closing"))
+        << driver->failure();
     ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
         << driver->failure();
     driver->step(40);
@@ -840,18 +909,18 @@ TEST_F(TourRun, Shapes)
         << driver->failure();
     ASSERT_TRUE(dismissQuestNotices(name + "-quest-notice")) << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
-    // A new player is asked for a commander's name once; the offered one stands.
+    // A new player is asked for a commander's name; the offered one stands.
     RenamePlayerPopup* rename = nullptr;
-    if (driver->poll(
-            [&rename] {
-                rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
-                return rename != nullptr;
-            },
-            90)) {
-        driver->step(30);
-        driver->shot(name + "-name");
-        ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
-    }
+    ASSERT_TRUE(driver->waitFor(
+        [&rename] {
+            rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+            return rename != nullptr;
+        },
+        90, "the name popup"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot(name + "-name");
+    ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
     ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play", 300)) << driver->failure();
     ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
     ASSERT_TRUE(lookAtMatch(name)) << driver->failure();
@@ -905,7 +974,9 @@ bool runChild(const std::string& test, const std::string& home)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
+// One window shape's run in a folder of its own: each shape is a test of its own, so that the
+// shapes run side by side.
+void showsEveryScreenWholeInShape(size_t shape)
 {
     if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
         GTEST_SKIP() << "a run of the tour";
@@ -913,12 +984,45 @@ TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
     char pattern[] = "/tmp/ashvale-shapes-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string home = pattern;
-    for (size_t shape = 0; shape < std::size(kShapes); ++shape) {
-        setenv("ASHVALE_TOUR_SHAPE", std::to_string(shape).c_str(), 1);
-        EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
-    }
+    setenv("ASHVALE_TOUR_SHAPE", std::to_string(shape).c_str(), 1);
+    EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
     unsetenv("ASHVALE_TOUR_SHAPE");
     std::filesystem::remove_all(home);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA3x2Window)
+{
+    showsEveryScreenWholeInShape(0);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA16x9Window)
+{
+    showsEveryScreenWholeInShape(1);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA4x3Window)
+{
+    showsEveryScreenWholeInShape(2);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA16x10Window)
+{
+    showsEveryScreenWholeInShape(3);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA1200x700Window)
+{
+    showsEveryScreenWholeInShape(4);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInAn800x1000Window)
+{
+    showsEveryScreenWholeInShape(5);
+}
+
+TEST(Tour, ShowsEveryScreenWholeInA600x960Window)
+{
+    showsEveryScreenWholeInShape(6);
 }
 
 TEST(Tour, GoesIntoAMissionAndBackAndIntoAPassAndPlayMatchByKeysAlone)
