@@ -230,7 +230,7 @@ std::string GlobalHud::moveRefusalText(int reason, int need, int have)
     case kMoveShortOfActionPoints:
     case kMoveShortOfFuel:
         return qvutil::Language::getStringWithParams(
-            reason == kMoveShortOfFuel ? "T_MOVE_REFUSED_FUEL" : "T_MOVE_REFUSED_POINTS",
+            std::string(reason == kMoveShortOfFuel ? "T_MOVE_REFUSED_FUEL" : "T_MOVE_REFUSED_POINTS"),
             std::map<std::string, std::string>{{"NEED", std::to_string(need)}, {"HAVE", std::to_string(have)}});
     case kMoveBlocked:
         return qvutil::Language::getString("T_MOVE_REFUSED_BLOCKED");
