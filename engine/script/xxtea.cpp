@@ -139,6 +139,10 @@ unsigned char* xxtea_decrypt(unsigned char* data, unsigned length, unsigned char
                              unsigned* outLength)
 {
     *outLength = 0;
+    // A block is whole words, as encrypting writes it: a cut one is no block.
+    if (length == 0 || length % 4 != 0) {
+        return nullptr;
+    }
     unsigned n = 0;
     uint32_t* words = xxtea_to_long_array(data, length, false, &n);
     if (words == nullptr) {

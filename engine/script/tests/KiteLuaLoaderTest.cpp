@@ -148,6 +148,15 @@ TEST(XXTEATest, RoundTripsAndChecksTheLengthWord)
         free(encrypted);
     }
 
+    // A block cut inside a word is no block, whatever its bytes say.
+    for (unsigned cut : {1u, 2u, 3u, 5u, 6u, 7u}) {
+        SCOPED_TRACE(cut);
+        unsigned char zeros[8] = {};
+        unsigned plainLength = 99;
+        EXPECT_EQ(xxtea_decrypt(zeros, cut, key, 7, &plainLength), nullptr);
+        EXPECT_EQ(plainLength, 0u);
+    }
+
     // Two data words: stored lengths 5 to 8 fit them, others do not.
     struct Case {
         uint32_t stored;
