@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/bench/BenchStage.h"
-#include "engine/render/KTSpriteFrameCache.h"
+#include "game/bench/BundleContent.h"
 #include "game/bench/LargestLevel.h"
 #include "game/model/CampaignData.h"
 #include "game/model/LevelData.h"
@@ -23,7 +23,8 @@ void BM_BuildLargestMatch(benchmark::State& state)
     if (stage == nullptr) {
         return;
     }
-    if (!MatchLauncher::loadContent()) {
+    const bench::BundleContent content(stage);
+    if (!content.isLoaded()) {
         state.SkipWithError("no level data in the bundle");
         return;
     }
@@ -52,12 +53,6 @@ void BM_BuildLargestMatch(benchmark::State& state)
         stage->frame();
         state.ResumeTiming();
     }
-    stage->frame();
-    Utility::purgeApplicationContext();
-    LevelData::releaseLevelData();
-    CampaignData::releaseCampaignData();
-    // The bundle's frames would otherwise stand in for the stand-in sheets of the benchmarks after.
-    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
 }
 BENCHMARK(BM_BuildLargestMatch)->Unit(benchmark::kMillisecond);
 

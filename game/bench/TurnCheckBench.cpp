@@ -19,6 +19,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/bench/BenchStage.h"
+#include "game/bench/BundleContent.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "game/model/CampaignData.h"
 #include "game/core/DataOutputStream.h"
@@ -133,14 +134,16 @@ std::string paddedFirstTurn(LevelData* level, int count, bool refusedFirst)
     return bytes;
 }
 
-// Arg 0: the rules take every order; 1: they refuse the first.
+// Arg 0: every order leaves a fortification, which the rules may take to the last or refuse (the
+// label tells which); 1: the first order is a walk off the map, which they refuse.
 void BM_CheckLongestTurn(benchmark::State& state)
 {
     kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
     if (stage == nullptr) {
         return;
     }
-    if (!MatchLauncher::loadContent()) {
+    const bench::BundleContent content(stage);
+    if (!content.isLoaded()) {
         state.SkipWithError("no level data in the bundle");
         return;
     }
@@ -173,11 +176,6 @@ void BM_CheckLongestTurn(benchmark::State& state)
             break;
         }
     }
-    frame();
-    Utility::purgeApplicationContext();
-    LevelData::releaseLevelData();
-    CampaignData::releaseCampaignData();
-    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
 }
 BENCHMARK(BM_CheckLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +191,8 @@ void BM_CheckOrdinaryTurn(benchmark::State& state)
     if (stage == nullptr) {
         return;
     }
-    if (!MatchLauncher::loadContent()) {
+    const bench::BundleContent content(stage);
+    if (!content.isLoaded()) {
         state.SkipWithError("no level data in the bundle");
         return;
     }
@@ -212,11 +211,6 @@ void BM_CheckOrdinaryTurn(benchmark::State& state)
             break;
         }
     }
-    frame();
-    Utility::purgeApplicationContext();
-    LevelData::releaseLevelData();
-    CampaignData::releaseCampaignData();
-    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
 }
 BENCHMARK(BM_CheckOrdinaryTurn)->Unit(benchmark::kMillisecond);
 

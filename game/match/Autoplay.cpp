@@ -624,11 +624,8 @@ void Autoplay::checkOnValues()
         check("values", "the turn's start makes no match of values");
         return;
     }
-    match.restoreStartOf(end.recordedTurn);
-    SeededGenerator generator(end.recordedTurn.randomState);
     std::string refusal;
-    const size_t refused = match.replay(end.recordedTurn, generator, true, &refusal);
-    match.setRandomState(generator.state());
+    const size_t refused = replayFromItsStart(match, end.recordedTurn, true, &refusal);
     const MatchRecord reached = match.toRecord();
     // The computer's plans are its own (squads, states and targets), not the orders' outcome.
     auto withoutPlans = [](MatchRecord record) {

@@ -2,9 +2,11 @@
 #define ASHVALE_MATCH_SEEDEDGENERATOR_H
 
 #include <cstdint>
+#include <string>
 
 #include "framework/core/Rand.h"
 #include "game/model/OrderOutcome.h"
+#include "game/model/RecordMatch.h"
 
 namespace ashvale {
 
@@ -21,6 +23,19 @@ public:
 private:
     qvutil::Rand rand;
 };
+
+// A recorded turn played on the match from where it began, as every copy plays it: the units as
+// they stood at its start, the generator as it drew then, its records played in order and the
+// generator left where they left it. Answers, as RecordMatch::replay does, the records refused.
+inline size_t replayFromItsStart(RecordMatch& match, const RecordedTurn& turn, bool settling,
+                                 std::string* refusal = nullptr, const RecordMatch::Progress& progress = {})
+{
+    match.restoreStartOf(turn);
+    SeededGenerator generator(turn.randomState);
+    const size_t refused = match.replay(turn, generator, settling, refusal, progress);
+    match.setRandomState(generator.state());
+    return refused;
+}
 
 } // namespace ashvale
 

@@ -143,18 +143,14 @@ bool startAfter(const MatchRecord& agreed, Standing& start)
     if (!match.init(agreed)) {
         return false;
     }
-    SeededGenerator generator(match.getRandomState());
     const RecordedTurn& own = agreed.recordedTurn;
     match.handOver();
     if (!own.actions.empty() && match.seesAnyOf(own)) {
-        match.restoreStartOf(own);
-        generator.reset(own.randomState);
         // The other copy stops where the rules stop the replay, as this one does.
         std::string refusal;
-        if (match.replay(own, generator, false, &refusal) != 0) {
+        if (replayFromItsStart(match, own, false, &refusal) != 0) {
             kite::KTLog("Error: TurnCheck: the agreed turn stops in its replay at %s", refusal.c_str());
         }
-        match.setRandomState(generator.state());
     }
     match.startTurn();
     match.spotAs(match.getSideOnTurn());
@@ -211,10 +207,7 @@ bool replayTurn(MatchRecord& turn, const Standing& start, const TurnCheck::Progr
         }
     }
     match.setPrizePool(start.pot);
-    match.restoreStartOf(turn.recordedTurn);
-    SeededGenerator generator(turn.recordedTurn.randomState);
-    refused = match.replay(turn.recordedTurn, generator, true, &refusal, progress);
-    match.setRandomState(generator.state());
+    refused = replayFromItsStart(match, turn.recordedTurn, true, &refusal, progress);
     end = standingOf(match);
     return true;
 }
