@@ -33,8 +33,6 @@ bool prepare()
     if (director->getOpenGLView() != view) {
         director->setOpenGLView(view);
     }
-    // Autoplay's switch: no HUD, no saves written, no waiting for a person.
-    ashvale::GameScene::setAutoplay(true);
     // The tables stay for every input and go when the process ends.
     std::atexit([] {
         ashvale::LevelData::releaseLevelData();
@@ -52,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     ashvale::DataInputStream* stream = ashvale::DataInputStream::createWithData(data, size, "fuzz.sav");
-    ashvale::GameScene* scene = ashvale::GameScene::createWithSavegame(stream, false);
+    // Made as autoplay makes its matches: no HUD, no saves written, no waiting for a person.
+    ashvale::MatchModes computers;
+    computers.autoplay = true;
+    ashvale::GameScene* scene = ashvale::GameScene::createWithSavegame(stream, false, computers);
     if (scene != nullptr) {
         scene->retain();
         scene->onEnter();

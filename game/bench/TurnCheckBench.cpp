@@ -73,10 +73,11 @@ std::string paddedFirstTurn(LevelData* level, int count, bool refusedFirst)
     settings.gameMode = GAME_MODE_ONLINE;
     settings.settingsFlag = 1;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
-    GameScene::setChecking(true);
     kite::KTPoolManager::sharedPoolManager()->push();
     std::string bytes;
-    GameScene* scene = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
+    MatchModes checking;
+    checking.checking = true;
+    GameScene* scene = GameScene::createWithLevelId(level->getId(), settings, nullptr, false, checking);
     if (scene != nullptr) {
         scene->retain();
         scene->onEnter();
@@ -130,7 +131,6 @@ std::string paddedFirstTurn(LevelData* level, int count, bool refusedFirst)
         frame();
     }
     kite::KTPoolManager::sharedPoolManager()->pop();
-    GameScene::setChecking(false);
     return bytes;
 }
 

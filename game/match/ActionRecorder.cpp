@@ -198,7 +198,7 @@ void ActionRecorder::noteScriptRun(bool starting)
 void ActionRecorder::noteSquadTarget(Unit* leader)
 {
     if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying ||
-        GameScene::areComputerPlansHidden()) {
+        sInstance->plansHidden) {
         return;
     }
     const SerializableUnit record = leader->toSerializable();
@@ -402,7 +402,7 @@ void ActionRecorder::recordNewUnitStates()
 {
     // A replay makes the turn's new units in the state they were made in; the orders the side
     // gave them afterwards (a squad sent on, a unit kept back) are not in the actions.
-    if (GameScene::areComputerPlansHidden()) {
+    if (plansHidden) {
         return;
     }
     std::map<int32_t, int32_t> madeIn;

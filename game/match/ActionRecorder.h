@@ -40,6 +40,9 @@ public:
     // A computer squad's target changed outside the recorded actions (a script or an order of the
     // side's own): recorded as script state of its leader, so that a replay ends on the same target.
     static void noteSquadTarget(Unit* leader);
+    // Whether the match records no change of the computer's plans, as a person's copy records
+    // none (MatchModes::computerPlansHidden); the match being played sets it.
+    void setComputerPlansHidden(bool hidden) { plansHidden = hidden; }
     // Whether a recorded turn is being replayed, as the game service's reports ask it: the
     // recorder of the running match answers it while it lives, and a test may put its own
     // answer in place (null: none, false).
@@ -93,6 +96,7 @@ public:
     void takeRecord(const RecordedTurn& record);
 
 private:
+    bool plansHidden = false;
     void startReplay(Player* watchingPlayer, Player* previous);
     // Starts or ends the replay, and tells the match's map (the one most recently built, else the
     // scene's), which the recorder holds while it replays.

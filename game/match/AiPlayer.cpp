@@ -59,7 +59,7 @@ AiPlayer::AiPlayer() : gameOver(false), aiData(nullptr) {}
 
 bool AiPlayer::canSeeReplay()
 {
-    return GameScene::getAutoplayReplays();
+    return watchesReplays;
 }
 
 AiPlayer::~AiPlayer()

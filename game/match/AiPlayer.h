@@ -24,6 +24,9 @@ public:
     bool getIsAI() override { return true; }
     // Only autoplay's replay check lets a computer watch replays.
     bool canSeeReplay() override;
+    // Whether the side watches the replays of the turns before its own (an autoplay match that
+    // shows them, MatchModes::watchReplays); set by the match that makes it.
+    void setWatchesReplays(bool watches) { watchesReplays = watches; }
 
     void updateStrategicMap();
     void calculatePathblockingTiles();
@@ -45,6 +48,7 @@ public:
     AiData* getAiData() const { return aiData; }
 
 private:
+    bool watchesReplays = false;
     // The enemies to remember: from a save, when the match starts; as the turn a replay repeats
     // left them, when the replay ends.
     std::vector<KnownEnemyStore> remembered;

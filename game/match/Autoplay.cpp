@@ -219,11 +219,8 @@ Autoplay::~Autoplay()
     TurnHandler::setAutoplayHandOver({});
     stopMatch();
     showPersonRecords(false);
-    Unit::setRecordView({});
-    IMatchPlayer::setComputerAllowances(true);
-    // The runner gives back the flags it set.
+    // The runner gives back the sound as it was.
     runner.reset();
-    GameScene::setAutoplayReplays(false);
     AiState::setDirectPlanning(false);
     if (GameEventDispatcher::isAvailable()) {
         GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
@@ -281,7 +278,7 @@ int Autoplay::prepareLevel()
     return level->getId();
 }
 
-GameScene* Autoplay::createMatch() const
+GameScene* Autoplay::createMatch()
 {
     if (options.online) {
         // As its opener makes it, with the side that moves first; the service's participant ids
@@ -290,7 +287,7 @@ GameScene* Autoplay::createMatch() const
         settings.gameMode = GAME_MODE_ONLINE;
         settings.settingsFlag = 1;
         settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
-        GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false);
+        GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
         kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
         for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
             dynamic_cast<Player*>(players->objectAtIndex(i))->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
@@ -298,12 +295,49 @@ GameScene* Autoplay::createMatch() const
         return made;
     }
     if (!campaign) {
-        return MatchLauncher::createPassAndPlayMatch(levelId);
+        return MatchLauncher::createPassAndPlayMatch(levelId, matchModes());
     }
     StartSettings settings;
     settings.gameMode = GAME_MODE_CAMPAIGN;
     settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
-    return GameScene::createWithLevelId(levelId, settings, nullptr, false);
+    return GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
+}
+
+MatchModes Autoplay::matchModes()
+{
+    MatchModes modes;
+    modes.autoplay = true;
+    // An online copy shows its player the other side's turn replayed, and the rules end an online
+    // match there. The planner's rollouts are played, not checked: no replay is shown there.
+    modes.watchReplays = options.checkReplay && !planning;
+    if (options.online) {
+        modes.onlineCopies = true;
+        // The computers play people's sides: nothing runs out for them that does not for a person,
+        // and what is written holds none of their plans.
+        modes.computerAllowances = false;
+        modes.computerPlansHidden = personRecords;
+        modes.personView = [this](SerializableUnit& record) { viewAsPerson(record); };
+    }
+    return modes;
+}
+
+void Autoplay::viewAsPerson(SerializableUnit& record)
+{
+    if (!personRecords) {
+        return;
+    }
+    auto made = madeAs.find(record.unitId);
+    if (made == madeAs.end()) {
+        madeAs.emplace(record.unitId, record);
+        return;
+    }
+    record.squadId = made->second.squadId;
+    record.aiState = made->second.aiState;
+    record.scriptTileColumn = made->second.scriptTileColumn;
+    record.scriptTileRow = made->second.scriptTileRow;
+    record.defendedTileColumn = made->second.defendedTileColumn;
+    record.defendedTileRow = made->second.defendedTileRow;
+    record.defenseRadius = made->second.defenseRadius;
 }
 
 void Autoplay::answerScript()
@@ -740,15 +774,10 @@ bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash,
     if (whileStopped) {
         whileStopped();
     }
-    const bool online = options.online;
-    const bool loaded = startMatch([&bytes, online]() {
+    const bool loaded = startMatch([this, &bytes]() {
         DataInputStream* stream = DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                                   bytes.size(), "autoplay state");
-        // An online state is read without the online service, as the check reads one.
-        GameScene::setChecking(online);
-        GameScene* made = stream != nullptr ? GameScene::createWithSavegame(stream, false) : nullptr;
-        GameScene::setChecking(false);
-        return made;
+        return stream != nullptr ? GameScene::createWithSavegame(stream, false, matchModes()) : nullptr;
     });
     if (!loaded) {
         check(name, "the save could not be loaded");
@@ -789,7 +818,9 @@ void Autoplay::checkSave(uint64_t hash)
 void Autoplay::showPersonRecords(bool shown)
 {
     personRecords = shown;
-    GameScene::setComputerPlansHidden(shown);
+    if (scene != nullptr) {
+        scene->setComputerPlansHidden(shown);
+    }
 }
 
 bool Autoplay::writeHandOver(std::string& person, std::string& whole)
@@ -920,31 +951,9 @@ int Autoplay::run()
     repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
     runner = std::make_unique<HeadlessRunner>(HeadlessRunner::Purpose::kAutoplay);
-    // An online copy shows its player the other side's turn replayed, and the rules end an online
-    // match there.
-    GameScene::setAutoplayReplays(options.checkReplay);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     if (options.online) {
-        Unit::setRecordView([this](SerializableUnit& record) {
-            if (!personRecords) {
-                return;
-            }
-            auto made = madeAs.find(record.unitId);
-            if (made == madeAs.end()) {
-                madeAs.emplace(record.unitId, record);
-                return;
-            }
-            record.squadId = made->second.squadId;
-            record.aiState = made->second.aiState;
-            record.scriptTileColumn = made->second.scriptTileColumn;
-            record.scriptTileRow = made->second.scriptTileRow;
-            record.defendedTileColumn = made->second.defendedTileColumn;
-            record.defendedTileRow = made->second.defendedTileRow;
-            record.defenseRadius = made->second.defenseRadius;
-        });
         showPersonRecords(true);
-        // The computers play people's sides: nothing runs out for them that does not for a person.
-        IMatchPlayer::setComputerAllowances(false);
         TurnHandler::setAutoplayHandOver([this](GameScene* match) {
             if (passHandOver) {
                 passHandOver = false;
@@ -961,10 +970,7 @@ int Autoplay::run()
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventGameOver, 200);
     if (options.missionPlayer) {
-        // The rollouts are played, not checked: no replay is shown there.
-        GameScene::setAutoplayReplays(false);
         const int way = planWay();
-        GameScene::setAutoplayReplays(options.checkReplay);
         // The match itself starts as though no rollout had been played.
         Utility::setRandomSeed(options.seed);
         repeatedDecisions = AiState::getRepeatedDecisionCount();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/IGameEventReceiver.h"
+#include "game/model/MatchModes.h"
 #include "game/model/MatchRecord.h"
 #include "game/model/MatchState.h"
 #include "game/model/SerializableUnit.h"
@@ -53,8 +54,8 @@ class Player;
 // check's matches have people on both sides. So the computers play people's sides and only
 // choose the orders: (1) they play by a person's rules, without the computer's allowances
 // (ammunition, fuel and flying time run out, digging in and hiding cost gold; see
-// IMatchPlayer::hasComputerAllowances); (2) their plans stay out of what is written and recorded
-// (GameScene::setComputerPlansHidden): each unit's record shows the squad and state fields it was
+// MatchModes::computerAllowances); (2) their plans stay out of what is written and recorded
+// (MatchModes::computerPlansHidden): each unit's record shows the squad and state fields it was
 // made with, as a person's copy keeps them, no squad, target, memory or order of the computer is
 // written, and no change of a plan is recorded. The plans go on in the whole state the match is
 // made again from, so the computer keeps them. (3) The rules end an online match only in the
@@ -123,7 +124,12 @@ private:
     int prepareLevel();
     // Stops the running match, then makes the next with `make` and starts it; false when none is made.
     bool startMatch(const std::function<GameScene*()>& make);
-    GameScene* createMatch() const;
+    GameScene* createMatch();
+    // The modes autoplay's matches are made with: computer sides, and with --online a person's
+    // rules and records.
+    MatchModes matchModes();
+    // A unit's record as a person's copy holds it, while the person's records are written.
+    void viewAsPerson(SerializableUnit& record);
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();

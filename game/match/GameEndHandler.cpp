@@ -63,7 +63,7 @@ void GameEndHandler::handleEvent(const Message& message)
 {
     Context* context = Utility::getApplicationContext();
     // A match made to check a turn only runs: its end is the other player's to show.
-    if (message.getEventID() != kGameEventGameOver || context->getInt("game.state") != 1 || GameScene::isChecking()) {
+    if (message.getEventID() != kGameEventGameOver || context->getInt("game.state") != 1 || scene->isChecking()) {
         return;
     }
     context->setInt("game.state", 2);
@@ -94,7 +94,7 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
         mission->failOpenObjectives();
     }
     // Computer-only matches keep no profile.
-    if (GameScene::isAutoplay()) {
+    if (scene->isAutoplay()) {
         return;
     }
     kite::KTScene* end = MatchLinks::endScene != nullptr ? MatchLinks::endScene(scene, lost) : nullptr;
@@ -110,7 +110,7 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
     }
     if (scene->getGameMode() == GAME_MODE_ONLINE) {
         // The online autoplay's copies have no player, purse or service to end the match for.
-        if (!GameScene::isAutoplay()) {
+        if (!scene->isAutoplay()) {
             showOnlineResult(winner);
         }
         return;

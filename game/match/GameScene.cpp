@@ -122,10 +122,6 @@ bool isKeyboardKey()
 
 } // namespace
 
-bool GameScene::autoplay = false;
-bool GameScene::autoplayReplays = false;
-bool GameScene::checking = false;
-bool GameScene::computerPlansHidden = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -202,9 +198,10 @@ GameScene::~GameScene()
 }
 
 GameScene* GameScene::createWithLevelId(int levelId, const StartSettings& startSettings,
-                                        qvutil::TurnbasedMatch* tbmpMatch, bool aiShow)
+                                        qvutil::TurnbasedMatch* tbmpMatch, bool aiShow, const MatchModes& modes)
 {
     auto* scene = new GameScene();
+    scene->modes = modes;
     if (!scene->initWithLevelId(levelId, startSettings, tbmpMatch, aiShow)) {
         delete scene;
         return nullptr;
@@ -224,7 +221,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         return false;
     }
     // A check's match and the online autoplay's play an online match without the online service.
-    if (settings.gameMode == GAME_MODE_ONLINE && !checking && !(autoplay && match == nullptr)) {
+    if (settings.gameMode == GAME_MODE_ONLINE && !modes.checking && !(modes.autoplay && match == nullptr)) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -354,11 +351,12 @@ void GameScene::createHandlers()
     if (recorder->getParent() == nullptr) {
         addChild(recorder);
     }
+    recorder->setComputerPlansHidden(modes.computerPlansHidden);
 
     // The players' contexts hang under the HUD's, which hangs under the map's. Autoplay shows
     // no controls.
     Context* playerParent = map->getContext();
-    IGlobalHud* hud = autoplay || checking ? nullptr : IGlobalHud::create(this, map->getContext(), levelId);
+    IGlobalHud* hud = modes.autoplay || modes.checking ? nullptr : IGlobalHud::create(this, map->getContext(), levelId);
     if (hud != nullptr && hud->getHudObject() != nullptr) {
         hud->setIsTutorial(tutorial);
         addChild(hud->getHudObject(), kHudZOrder);
@@ -407,18 +405,38 @@ bool GameScene::placeUnits(int level)
 
 Player* GameScene::createPlayerFromRecord(int index, const SideRecord& record)
 {
-    if (autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
-        return Player::createFromRecord<AiPlayer>(record);
+    if (modes.autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
+        return withModes(Player::createFromRecord<AiPlayer>(record));
     }
-    return Player::createFromRecord<HumanPlayer>(record);
+    return withModes(Player::createFromRecord<HumanPlayer>(record));
 }
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
 {
-    if (autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
-        return Player::createWithFraction<AiPlayer>(record.fraction, index, 1000, record.startX, record.startY);
+    if (modes.autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
+        return withModes(
+            Player::createWithFraction<AiPlayer>(record.fraction, index, 1000, record.startX, record.startY));
     }
-    return Player::createWithFraction<HumanPlayer>(record.fraction, index, 1000, record.startX, record.startY);
+    return withModes(
+        Player::createWithFraction<HumanPlayer>(record.fraction, index, 1000, record.startX, record.startY));
+}
+
+Player* GameScene::withModes(Player* player) const
+{
+    if (player != nullptr) {
+        player->setComputerAllowances(modes.computerAllowances);
+        player->setRecordView(modes.personView);
+        if (auto* computer = dynamic_cast<AiPlayer*>(player)) {
+            computer->setWatchesReplays(modes.autoplay && modes.watchReplays);
+        }
+    }
+    return player;
+}
+
+void GameScene::setComputerPlansHidden(bool hidden)
+{
+    modes.computerPlansHidden = hidden;
+    ActionRecorder::sharedInstance()->setComputerPlansHidden(hidden);
 }
 
 void GameScene::setupContext()
@@ -549,7 +567,7 @@ void GameScene::incPrizePool(float amount)
 
 void GameScene::saveGame()
 {
-    if (tutorial || autoplay || checking) {
+    if (tutorial || modes.autoplay || modes.checking) {
         return;
     }
     if (getGameMode() != GAME_MODE_ONLINE) {
@@ -663,7 +681,7 @@ MatchRecord GameScene::recordOf(int version)
     }
     record.hasSquads = true;
     record.hasSquadOrders = true;
-    if (computerPlansHidden) {
+    if (modes.computerPlansHidden) {
         // No squads, no targets and no memory for each side, no orders: a person's copy.
         record.squadTargets.resize(players->count());
         record.knownEnemies.resize(players->count());
@@ -698,9 +716,10 @@ GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)
     return scene;
 }
 
-GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
+GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow, const MatchModes& modes)
 {
     auto* scene = new GameScene();
+    scene->modes = modes;
     if (!scene->initWithSavegame(stream, aiShow)) {
         delete scene;
         return nullptr;
@@ -709,9 +728,11 @@ GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
     return scene;
 }
 
-GameScene* GameScene::createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow)
+GameScene* GameScene::createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow,
+                                       const MatchModes& modes)
 {
     auto* scene = new GameScene();
+    scene->modes = modes;
     if (!scene->initWithRecord(record, name, aiShow)) {
         delete scene;
         return nullptr;
@@ -957,7 +978,8 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     // A refused save leaves no half-made match behind: the whole of it is read into its record
     // and checked before anything is made, and the match is then built from the record.
     const std::string bytes = stream->readRest();
-    const bool online = tbmpMatch != nullptr || checking;
+    // A check's match and the online autoplay's read an online state without the online service.
+    const bool online = tbmpMatch != nullptr || modes.checking || (modes.autoplay && modes.onlineCopies);
     MatchRecord record;
     if (stream->hasFailed() || !SavegameCheck::read(bytes, stream->getPath(), online, record) ||
         !buildFromRecord(record, stream->getPath(), aiShow, scriptStops)) {
@@ -1096,7 +1118,7 @@ void GameScene::savePlayerStats(bool)
 void GameScene::onEnter()
 {
     kite::KTScene::onEnter();
-    if (checking) {
+    if (modes.checking) {
         return;
     }
     // A finished online match only shows its end: there is nothing left to pause or skip.
@@ -1124,7 +1146,7 @@ void GameScene::onEnter()
 
 void GameScene::onExit()
 {
-    if (checking) {
+    if (modes.checking) {
         kite::KTScene::onExit();
         return;
     }

@@ -13,6 +13,7 @@
 #include "game/core/IGameEventReceiver.h"
 #include "game/core/IGlobalHud.h"
 #include "game/core/KeyboardPadKeys.h"
+#include "game/model/MatchModes.h"
 #include "game/model/StartSettings.h"
 #include "game/match/TurnCheck.h"
 #include "game/units/MapMatch.h"
@@ -64,8 +65,10 @@ public:
     GameScene();
     ~GameScene() override;
 
+    // `modes` are how the match is played (autoplay, a check, ...): a person's match by default.
     static GameScene* createWithLevelId(int levelId, const StartSettings& startSettings,
-                                        qvutil::TurnbasedMatch* tbmpMatch, bool aiShow);
+                                        qvutil::TurnbasedMatch* tbmpMatch, bool aiShow,
+                                        const MatchModes& modes = MatchModes());
     bool initWithLevelId(int levelId, const StartSettings& startSettings, qvutil::TurnbasedMatch* tbmpMatch,
                          bool aiShow);
 
@@ -76,13 +79,14 @@ public:
 
     // A match continued from the slot file of a level, or from a save game's bytes.
     static GameScene* createWithSavegame(int levelId, int spot, bool aiShow);
-    static GameScene* createWithSavegame(DataInputStream* stream, bool aiShow);
+    static GameScene* createWithSavegame(DataInputStream* stream, bool aiShow, const MatchModes& modes = MatchModes());
     bool initWithSavegame(int levelId, int spot, bool aiShow);
     // False, after one logged error, for a missing, cut short or corrupt save game.
     bool initWithSavegame(DataInputStream* stream, bool aiShow);
     // The match of a save already read into its record (SavegameCheck::read); `name` names the
     // save in the log. Null, logged, when a part of it cannot be made.
-    static GameScene* createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
+    static GameScene* createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow,
+                                       const MatchModes& modes = MatchModes());
     bool initWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
 
     void onEnter() override;
@@ -210,24 +214,13 @@ public:
     static IGlobalHud* getGlobalHud() { return IGlobalHud::shown(); }
     static void setGlobalHud(IGlobalHud* hud) { IGlobalHud::setShown(hud); }
 
-    // Computer against computer (`--autoplay`): every side is a computer player, and matches
-    // show no overlay or end-turn button and write no save of their own.
-    static bool isAutoplay() { return autoplay; }
-    static void setAutoplay(bool enabled) { autoplay = enabled; }
-    // Whether the computer players of autoplay watch the replays of the turns before theirs.
-    static bool getAutoplayReplays() { return autoplay && autoplayReplays; }
-    static void setAutoplayReplays(bool enabled) { autoplayReplays = enabled; }
-    // A match made to check the other player's turn of an online match (TurnCheck): made from a
-    // state without the online match it belongs to, its sides as the state holds them (no purse or
-    // stake of this device's player). It takes no input, shows nothing, plays no sound, and saves and sends nothing.
-    static bool isChecking() { return checking; }
-    static void setChecking(bool enabled) { checking = enabled; }
-    // The online autoplay's computers play sides that are people's in the state they write: while
-    // hidden, the computer's squads, their orders and its memory are written empty, the recorder
-    // records no change of a squad's plan, and each unit's record shows the squad and state fields
-    // it was made with (`personView`, Unit::setRecordView), as a person's copy holds them.
-    static bool areComputerPlansHidden() { return computerPlansHidden; }
-    static void setComputerPlansHidden(bool hidden) { computerPlansHidden = hidden; }
+    // How the match is played, as it was made.
+    const MatchModes& getModes() const { return modes; }
+    bool isAutoplay() const { return modes.autoplay; }
+    bool isChecking() const { return modes.checking; }
+    // The online autoplay writes a person's copy of its match and its own whole state in turn:
+    // whether the computer's plans stay out of what is written and recorded from now on.
+    void setComputerPlansHidden(bool hidden);
 
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
@@ -235,6 +228,8 @@ protected:
     virtual Player* createPlayer(int index, const LevelDataPlayer& record);
     // The same side made from its save-game record.
     virtual Player* createPlayerFromRecord(int index, const SideRecord& record);
+    // The side made as the match's modes have it play: allowances, record view, replays watched.
+    Player* withModes(Player* player) const;
 
 private:
     // False when a carrier is given more cargo than it holds.
@@ -285,10 +280,7 @@ private:
     TurnCheck::Seal seal;
     std::unique_ptr<ControllerCursor> controllerCursor;
 
-    static bool autoplay;
-    static bool autoplayReplays;
-    static bool checking;
-    static bool computerPlansHidden;
+    MatchModes modes;
 };
 
 } // namespace ashvale

@@ -13,11 +13,8 @@
 namespace ashvale {
 
 HeadlessRunner::HeadlessRunner(Purpose chosen)
-    : purpose(chosen), autoplayBefore(GameScene::isAutoplay()), checkingBefore(GameScene::isChecking()),
-      silencedBefore(SoundSystem::areEffectsSilenced())
+    : purpose(chosen), silencedBefore(SoundSystem::areEffectsSilenced())
 {
-    GameScene::setAutoplay(purpose == Purpose::kAutoplay);
-    GameScene::setChecking(purpose == Purpose::kCheck);
     SoundSystem::setEffectsSilenced(true);
     kite::KTPoolManager::sharedPoolManager()->push();
 }
@@ -27,8 +24,6 @@ HeadlessRunner::~HeadlessRunner()
     stop();
     kite::KTPoolManager::sharedPoolManager()->pop();
     SoundSystem::setEffectsSilenced(silencedBefore);
-    GameScene::setChecking(checkingBefore);
-    GameScene::setAutoplay(autoplayBefore);
 }
 
 bool HeadlessRunner::start(const std::function<GameScene*()>& make)

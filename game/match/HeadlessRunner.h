@@ -10,18 +10,17 @@ class GameScene;
 // Runs matches nobody sees, one at a time: each is entered without drawing, input or sound effects
 // and driven frame by frame at 1/60 s on the director's scheduler; what a frame autoreleases goes
 // with a pool of the runner's own at the frame's end. Autoplay (and the mission player inside it)
-// plays its matches on one, the check of a received online turn makes and replays its matches on
-// another. While a runner lives the match flags are those of its purpose; a runner made while
-// another lives (the online autoplay checks each side-turn between two of its own frames) gives
-// the flags and the pool back as they were when it ends.
+// plays its matches on one. A match is made for its purpose with its own modes (MatchModes); while
+// a runner lives sound effects are silent, and a runner made while another lives gives the sound
+// and the pool back as they were when it ends.
 class HeadlessRunner {
 public:
     enum class Purpose {
-        // Every side is a computer player (GameScene::isAutoplay). No platform loop runs around
+        // Every side is a computer player (MatchModes::autoplay). No platform loop runs around
         // autoplay, so each frame also runs the framework's updates before it and the services'
         // queued work after it, as the platform's frame does.
         kAutoplay,
-        // A match made to check a turn (GameScene::isChecking). It runs inside a frame of the game,
+        // A match made to check a turn (MatchModes::checking). It runs inside a frame of the game,
         // whose loop runs the framework and the services: a frame of the check runs the scheduler
         // alone.
         kCheck,
@@ -52,8 +51,6 @@ public:
 private:
     Purpose purpose;
     GameScene* scene = nullptr;
-    bool autoplayBefore;
-    bool checkingBefore;
     bool silencedBefore;
 };
 

@@ -56,7 +56,7 @@ bool MatchLauncher::loadContent()
     return true;
 }
 
-GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
+GameScene* MatchLauncher::createPassAndPlayMatch(int levelId, const MatchModes& modes)
 {
     LevelData* level = LevelData::getLevelDataById(levelId);
     if (level == nullptr || level->getPlayerData().empty()) {
@@ -67,7 +67,7 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
     settings.gameMode = GAME_MODE_PASS_AND_PLAY;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
-    return GameScene::createWithLevelId(levelId, settings, nullptr, false);
+    return GameScene::createWithLevelId(levelId, settings, nullptr, false, modes);
 }
 
 bool MatchLauncher::openMatch(int levelId)

@@ -1,6 +1,8 @@
 #ifndef ASHVALE_MATCH_MATCHLAUNCHER_H
 #define ASHVALE_MATCH_MATCHLAUNCHER_H
 
+#include "game/model/MatchModes.h"
+
 namespace ashvale {
 
 class GameScene;
@@ -17,8 +19,9 @@ public:
     static int levelFromArguments(int argc, const char* const* argv);
     // Loads the level data and the sheets a match draws with; false when the level data is missing.
     static bool loadContent();
-    // A pass-and-play match of the level, the side of the level's first player moving first.
-    static GameScene* createPassAndPlayMatch(int levelId);
+    // A pass-and-play match of the level, the side of the level's first player moving first,
+    // played by `modes` (a person's match by default).
+    static GameScene* createPassAndPlayMatch(int levelId, const MatchModes& modes = MatchModes());
     // Loads the content and runs a pass-and-play match of the level in the director; false when
     // there is nothing to run.
     static bool openMatch(int levelId);

@@ -239,7 +239,7 @@ void TurnHandler::handleEvent(const Message& message)
         if (scene->isCompletedTBMPMatch()) {
             break;
         }
-        if (message.getArg1() == 1 && GameScene::isAutoplay()) {
+        if (message.getArg1() == 1 && scene->isAutoplay()) {
             // Autoplay saves when a turn has ended; the match it loads goes on with the next side.
             kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
                 static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this, 0.0f, false);
@@ -273,7 +273,7 @@ void TurnHandler::schedulePlayerSwitch(float)
 {
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
         static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this);
-    if (GameScene::isAutoplay()) {
+    if (scene->isAutoplay()) {
         if (autoplayHandOver() && autoplayHandOver()(scene)) {
             return;
         }
@@ -622,7 +622,7 @@ void TurnHandler::switchPlayer()
         recorder->resetNewlyCreatedUnits();
     }
 
-    if (scene->getGameMode() == GAME_MODE_ONLINE || GameScene::isAutoplay()) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE || scene->isAutoplay()) {
         return;
     }
     if (aiVs == 1 && !isHumanCampaignTurn() && aiShow != 1) {

@@ -22,13 +22,15 @@ public:
     virtual bool hasSurrendered() const = 0;
 
     // Whether the side plays with the computer's allowances: ammunition, fuel and flying time
-    // that never run out, and digging in and hiding for nothing. A computer side does, unless the
-    // online autoplay has its computers play people's sides (setComputerAllowances(false)).
-    bool hasComputerAllowances() { return computerAllowances && getIsAI(); }
-    static void setComputerAllowances(bool allowed) { computerAllowances = allowed; }
+    // that never run out, and digging in and hiding for nothing. A computer side does, unless its
+    // match was made without them (MatchModes::computerAllowances), as the online autoplay's
+    // computers play people's sides.
+    bool hasComputerAllowances() { return allowancesGiven && getIsAI(); }
+    // Set by the match that makes the side.
+    void setComputerAllowances(bool given) { allowancesGiven = given; }
 
 private:
-    static inline bool computerAllowances = true;
+    bool allowancesGiven = true;
 };
 
 } // namespace ashvale

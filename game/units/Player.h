@@ -73,6 +73,15 @@ public:
     bool write(DataOutputStream* stream, int version) const;
     bool getIsAI() override = 0;
     virtual bool canSeeReplay() = 0;
+    // How the records of this side's units are written: through the match's person view
+    // (MatchModes::personView), which the match that makes the side gives it.
+    void setRecordView(std::function<void(SerializableUnit&)> view) { recordView = std::move(view); }
+    void viewRecord(SerializableUnit& record) const
+    {
+        if (recordView) {
+            recordView(record);
+        }
+    }
     void handleEvent(const Message& message) override;
 
     int getPlayerIndex() const override { return playerIndex; }
@@ -205,6 +214,7 @@ protected:
     void startAICalculation(float dt);
 
 private:
+    std::function<void(SerializableUnit&)> recordView;
     void adoptUnit(Unit* unit);
     void onUnitCreated(Unit* unit);
     void onTurnStarted();

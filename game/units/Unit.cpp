@@ -1285,21 +1285,6 @@ void Unit::selectNextUnitToAttack(Unit* unit, int)
     }
 }
 
-namespace {
-
-std::function<void(SerializableUnit&)>& recordView()
-{
-    static std::function<void(SerializableUnit&)> view;
-    return view;
-}
-
-} // namespace
-
-void Unit::setRecordView(std::function<void(SerializableUnit&)> view)
-{
-    recordView() = std::move(view);
-}
-
 SerializableUnit Unit::toSerializable()
 {
     SerializableUnit record;
@@ -1340,8 +1325,8 @@ SerializableUnit Unit::toSerializable()
     record.attackableByAI = attackableByAI;
     // The components add their own fields: ammunition, attacks, turns in the air.
     scheduleTask(UnitSorageTaskData(kTaskSaveState, &record));
-    if (recordView()) {
-        recordView()(record);
+    if (player != nullptr) {
+        player->viewRecord(record);
     }
     return record;
 }

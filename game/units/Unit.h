@@ -286,13 +286,9 @@ public:
     void selectNextMovementTile(int direction);
     // Taps the next enemy of the second side that this unit can attack, with the camera on it.
     void selectNextUnitToAttack(Unit* unit, int);
-
     // The snapshot record of the unit, and the unit set from one; components add their fields on
-    // tasks 4 and 5.
+    // tasks 4 and 5. The unit's side views the record last (Player::viewRecord).
     SerializableUnit toSerializable();
-    // Called on every record toSerializable makes, last; empty: none. The online autoplay shows the
-    // records as a person's copy holds them (GameScene::setComputerPlansHidden).
-    static void setRecordView(std::function<void(SerializableUnit&)> view);
     void fromSerializable(const SerializableUnit& record);
 
     // The tiles the unit sees, as the sight range component keeps them; null when none.

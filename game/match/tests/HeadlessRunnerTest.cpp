@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/match/HeadlessRunner.h"
 #include "game/match/MatchLauncher.h"
@@ -13,32 +14,60 @@ namespace test {
 
 class HeadlessRunnerTest : public GameSceneTest {};
 
-TEST_F(HeadlessRunnerTest, EachRunnerSetsTheFlagsOfItsPurposeAndGivesBackThoseBefore)
+TEST_F(HeadlessRunnerTest, EachRunnerSilencesTheSoundAndGivesBackWhatWasBefore)
 {
-    struct Flags {
-        bool autoplay;
-        bool checking;
-        bool silenced;
-    };
-    auto now = [] { return Flags{GameScene::isAutoplay(), GameScene::isChecking(), SoundSystem::areEffectsSilenced()}; };
-    auto expect = [&now](const Flags& wanted, const char* when) {
-        const Flags found = now();
-        EXPECT_EQ(found.autoplay, wanted.autoplay) << when;
-        EXPECT_EQ(found.checking, wanted.checking) << when;
-        EXPECT_EQ(found.silenced, wanted.silenced) << when;
-    };
-    expect({false, false, false}, "before");
+    EXPECT_FALSE(SoundSystem::areEffectsSilenced());
     {
         HeadlessRunner autoplay(HeadlessRunner::Purpose::kAutoplay);
-        expect({true, false, true}, "autoplay");
+        EXPECT_TRUE(SoundSystem::areEffectsSilenced());
         {
-            // The online autoplay checks a side-turn between two frames of its own.
+            // A runner made while another lives.
             HeadlessRunner check(HeadlessRunner::Purpose::kCheck);
-            expect({false, true, true}, "a check inside autoplay");
+            EXPECT_TRUE(SoundSystem::areEffectsSilenced());
         }
-        expect({true, false, true}, "autoplay after the check");
+        EXPECT_TRUE(SoundSystem::areEffectsSilenced()) << "autoplay after the inner runner";
     }
-    expect({false, false, false}, "after");
+    EXPECT_FALSE(SoundSystem::areEffectsSilenced());
+}
+
+// The modes are the match's, given when it is made: a match made after an autoplay match with
+// other modes plays as a person's, whatever ran before it.
+TEST_F(HeadlessRunnerTest, AMatchPlaysByTheModesItWasMadeWith)
+{
+    writeTwoSideLevel();
+    MatchModes computers;
+    computers.autoplay = true;
+    computers.watchReplays = true;
+    computers.computerAllowances = false;
+    computers.computerPlansHidden = true;
+    int viewed = 0;
+    computers.personView = [&viewed](SerializableUnit&) { ++viewed; };
+    struct Row {
+        const char* match;
+        bool autoplay;
+    };
+    for (const Row& row : {Row{"person's", false}, Row{"autoplay", true}, Row{"person's after autoplay", false}}) {
+        SCOPED_TRACE(row.match);
+        start(MatchLauncher::createPassAndPlayMatch(kFixtureLevel, row.autoplay ? computers : MatchModes()));
+        EXPECT_EQ(scene->isAutoplay(), row.autoplay);
+        EXPECT_EQ(scene->getModes().computerPlansHidden, row.autoplay);
+        kite::KTArray* sides = scene->getPlayers();
+        ASSERT_EQ(sides->count(), 2u);
+        for (unsigned int i = 0; i < sides->count(); ++i) {
+            auto* side = dynamic_cast<Player*>(sides->objectAtIndex(i));
+            auto* computer = dynamic_cast<AiPlayer*>(side);
+            EXPECT_EQ(computer != nullptr, row.autoplay);
+            // A computer side of the autoplay match plays a person's side: no allowances.
+            EXPECT_FALSE(side->hasComputerAllowances());
+            if (computer != nullptr) {
+                EXPECT_TRUE(computer->canSeeReplay());
+            }
+        }
+        viewed = 0;
+        scene->recordOf(scene->getSaveVersion());
+        EXPECT_EQ(viewed > 0, row.autoplay) << "records pass through the person view";
+        closeMatch();
+    }
 }
 
 TEST_F(HeadlessRunnerTest, AMatchStartsPlaysItsComputerTurnsAndStops)
@@ -47,7 +76,9 @@ TEST_F(HeadlessRunnerTest, AMatchStartsPlaysItsComputerTurnsAndStops)
     HeadlessRunner runner(HeadlessRunner::Purpose::kAutoplay);
     EXPECT_FALSE(runner.start([] { return static_cast<GameScene*>(nullptr); }));
     EXPECT_EQ(runner.current(), nullptr);
-    ASSERT_TRUE(runner.start([this] { return MatchLauncher::createPassAndPlayMatch(kFixtureLevel); }));
+    MatchModes computers;
+    computers.autoplay = true;
+    ASSERT_TRUE(runner.start([computers] { return MatchLauncher::createPassAndPlayMatch(kFixtureLevel, computers); }));
     GameScene* match = runner.current();
     ASSERT_NE(match, nullptr);
     EXPECT_TRUE(match->isRunning());

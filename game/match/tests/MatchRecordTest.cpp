@@ -47,17 +47,24 @@ protected:
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         DrawingTest::SetUp();
         ASSERT_TRUE(MatchLauncher::loadContent());
-        GameScene::setAutoplay(true);
         Utility::setRandomSeed(7);
         StartSettings settings;
         settings.gameMode = GAME_MODE_CAMPAIGN;
         settings.faction = PLAYER_FRACTION_GERMAN;
-        show(GameScene::createWithLevelId(kLevel, settings, nullptr, false));
+        show(GameScene::createWithLevelId(kLevel, settings, nullptr, false, computers()));
         // Two rounds of both sides: units moved, bought and lost, objectives and script values set.
         for (int frame = 0; frame < 20000 && scene->getTurnHandler()->getTurnCount() < 4; ++frame) {
             frames(1);
         }
         ASSERT_GE(scene->getTurnHandler()->getTurnCount(), 4);
+    }
+
+    // Both sides the computer's, as autoplay plays.
+    static MatchModes computers()
+    {
+        MatchModes modes;
+        modes.autoplay = true;
+        return modes;
     }
 
     void TearDown() override
@@ -69,7 +76,6 @@ protected:
         Utility::purgeApplicationContext();
         Utility::resetBlockCount();
         Unit::resetUnitList();
-        GameScene::setAutoplay(false);
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
@@ -128,7 +134,7 @@ protected:
     {
         return GameScene::createWithSavegame(
             DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "t.sav"),
-            false);
+            false, computers());
     }
 
     std::string root;
@@ -165,7 +171,7 @@ TEST_F(MatchRecordTest, TheMatchBuiltFromARecordSavesTheRecordItWasBuiltFrom)
     ASSERT_TRUE(SavegameCheck::read(bytes, "real.sav", false, record));
     close();
     // As made, before it is shown and its script resumes.
-    scene = GameScene::createWithRecord(record, "real.sav", false);
+    scene = GameScene::createWithRecord(record, "real.sav", false, computers());
     ASSERT_NE(scene, nullptr);
     scene->retain();
     // A side's camera comes back on whole points.

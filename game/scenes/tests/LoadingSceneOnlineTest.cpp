@@ -377,11 +377,12 @@ protected:
     // The state changed as a copy writing into the match folder could change it, sealed again.
     std::vector<char> forged(const std::vector<char>& state, const std::function<void(GameScene*)>& change)
     {
-        GameScene::setChecking(true);
         const std::string bytes = bytesOf(state);
+        MatchModes checking;
+        checking.checking = true;
         GameScene* scene = GameScene::createWithSavegame(
             DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "forged"),
-            false);
+            false, checking);
         EXPECT_NE(scene, nullptr);
         std::vector<char> result;
         if (scene != nullptr) {
@@ -396,7 +397,6 @@ protected:
             std::ifstream file(path, std::ios::binary);
             result.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
-        GameScene::setChecking(false);
         kite::KTPoolManager::sharedPoolManager()->pop();
         kite::KTPoolManager::sharedPoolManager()->push();
         return result;
