@@ -130,7 +130,11 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
     default:
         break;
     }
-    const std::string text = qvutil::Language::getStringWithParams(key, "PLAYERNAME", opponent.c_str(), nullptr);
+    showLine(qvutil::Language::getStringWithParams(key, "PLAYERNAME", opponent.c_str(), nullptr));
+}
+
+void OnlineNotices::showLine(const std::string& text)
+{
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                                        float(LanguageConfig::getFontSize(2)), kite::KTSize(260.0f, 0.0f),
                                                        kite::kKTTextAlignmentCenter);
@@ -138,7 +142,8 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
     if (popup == nullptr) {
         return;
     }
-    popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&OnlineNotices::onPopupClosed));
+    // Without the instance (no local match service) the popup closes by itself.
+    popup->addOkButton(instance, static_cast<kite::SEL_CallFunc>(&OnlineNotices::onPopupClosed));
     popup->setHandleBackKeyLikeCancel(true);
     NotificationManager::sharedInstance()->queuePopup(popup);
 }

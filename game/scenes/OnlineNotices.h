@@ -34,6 +34,9 @@ public:
     void tell(int kind, const std::string& matchId, const std::string& replacedId, const std::string& named = "");
     void onPopupClosed() {}
 
+    // A popup with the line, queued as the notices' are.
+    static void showLine(const std::string& text);
+
     // The online match the scene shows (a match, or its loading screen); empty for any other.
     static std::string matchShownBy(kite::KTScene* scene);
 
