@@ -417,8 +417,9 @@ protected:
 
     // The game's own match service in place of the test's connector, signed in as Anna and
     // checking turns as the game has it, its looks at the folder on a clock of the test's. Every
-    // read of the folder is made in the look that finds the change.
-    std::shared_ptr<qvplatform::MultiplayerBackendLocal> startLocalService()
+    // read of the folder is made in the look that finds the change. With `notices`, the game's
+    // notices are installed before the sign-in, as the start-up does.
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> startLocalService(bool notices = false)
     {
         qvplatform::MainQueue::setClock([this]() { return clockSeconds; });
         clockSet = true;
@@ -430,6 +431,9 @@ protected:
         MatchFolder::startService();
         manager = qvutil::MultiplayerManager::sharedInstance();
         std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+        if (service && notices) {
+            OnlineNotices::install();
+        }
         if (service) {
             service->setIdentity({"me", "Anna"});
             manager->login("");
@@ -1740,6 +1744,39 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatGoesAfterARestartIsToldToItsPlayer)
     seconds(1.0f);
     Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
     ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
+    OnlineNotices::purgeInstance();
+}
+
+// The folder took Anna's kept turn while her game was closed: it goes at the next start's sign-in,
+// while the splash runs and no popup can be drawn (the service's notice comes then). She is told
+// on the first screen after the splash.
+TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentDuringTheSplashIsToldOnTheFirstScreenAfter)
+{
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    SplashScene* splash = SplashScene::create();
+    ASSERT_NE(splash, nullptr);
+    director->replaceScene(splash);
+    frame();
+    // It stands still: its own start of the services is not this test's.
+    splash->unscheduleUpdate();
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService(true);
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    ASSERT_NE(OnlineNotices::getInstance(), nullptr);
+    // What the service's sign-in tells of the kept turn it sent.
+    OnlineNotices::getInstance()->tell(qvplatform::MultiplayerBackendLocal::Notice::TURN_SENT, "m-kept", "", "Boris");
+    seconds(1.0f);
+    ASSERT_EQ(director->getRunningScene(), splash);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "nothing drawn over the splash";
+    director->replaceScene(kite::KTScene::create());
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told on the screen after the splash";
     auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
