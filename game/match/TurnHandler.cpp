@@ -4,6 +4,7 @@
 #include "game/match/ActionRecorder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -437,9 +438,70 @@ void TurnHandler::sendTurnData(bool scheduleTimeout, const std::string& nextPart
         kite::KTLog("Error: TurnHandler: the match file %s cannot be read", path.c_str());
         return;
     }
+    if (scheduleTimeout) {
+        // An ended turn: marked until the service has it.
+        markEndedTurn(matchId, match->getData(), match->getData() != nullptr ? static_cast<size_t>(match->getDataSize()) : 0);
+    }
     qvutil::MultiplayerManager::sharedInstance()->sendTurnData(matchId, nextParticipantId, size,
                                                                reinterpret_cast<const char*>(bytes), "");
     delete[] bytes;
+}
+
+namespace {
+
+std::string endedTurnPath(const std::string& matchId)
+{
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    return path.empty() ? path : path + ".ended";
+}
+
+std::string stateDigest(const char* bytes, size_t size)
+{
+    // FNV-1a: a mark against the states of one match, not against a forger.
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t at = 0; at < size; ++at) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211ull;
+    }
+    char text[20];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+} // namespace
+
+void TurnHandler::markEndedTurn(const std::string& matchId, const char* base, size_t baseSize)
+{
+    const std::string path = endedTurnPath(matchId);
+    const std::string digest = stateDigest(base, baseSize);
+    if (!path.empty() && !kite::KTFileUtils::writeFileAtomically(path, digest.data(), digest.size())) {
+        kite::KTLog("Error: TurnHandler: the mark of the ended turn %s cannot be written", path.c_str());
+    }
+}
+
+void TurnHandler::clearEndedTurn(const std::string& matchId)
+{
+    const std::string path = endedTurnPath(matchId);
+    if (!path.empty()) {
+        std::remove(path.c_str());
+    }
+}
+
+bool TurnHandler::endedTurnWentMissing(const std::string& matchId, const char* data, size_t size, bool onTurn,
+                                       bool keptUnsent)
+{
+    const std::string path = endedTurnPath(matchId);
+    if (path.empty() || keptUnsent) {
+        return false;
+    }
+    char mark[17] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const size_t read = std::fread(mark, 1, 16, file);
+    std::fclose(file);
+    clearEndedTurn(matchId);
+    return onTurn && read == 16 && std::string(mark) == stateDigest(data, size);
 }
 
 void TurnHandler::checkSendTurnDataTimeout(float)
@@ -469,6 +531,7 @@ void TurnHandler::turnDataDelivered(bool confirmed)
         static_cast<kite::SEL_SCHEDULE>(&TurnHandler::checkSendTurnDataTimeout), this);
     if (confirmed) {
         Utility::removeTBMPSavegame(scene->getTBMPMatchData()->getMatchIdentifier());
+        clearEndedTurn(scene->getTBMPMatchData()->getMatchIdentifier());
         turnHandedOn = true;
     } else {
         kite::KTLog("TurnHandler: no answer to the turn data; the match file stays");

@@ -45,6 +45,15 @@ public:
     // The turn the folder did not take, kept since, went by itself: the overlay says so and
     // follows the match as after any sent turn.
     void keptTurnSent();
+    // An ended online turn is marked beside its match file, with a digest of the state it was
+    // played on, until the service has it; a kill before the service kept it leaves the mark.
+    static void markEndedTurn(const std::string& matchId, const char* base, size_t baseSize);
+    static void clearEndedTurn(const std::string& matchId);
+    // Whether the service lost this player's ended turn of the match: the match is on his turn
+    // still at the state the marked turn was played on (`data`), and the service keeps no turn of
+    // his to send. The mark goes unless the service still keeps the turn.
+    static bool endedTurnWentMissing(const std::string& matchId, const char* data, size_t size, bool onTurn,
+                                     bool keptUnsent);
     void resetHasInterstitial() { interstitialPending = false; }
     // The player whose turn it is.
     Player* getCurrentPlayer() const;

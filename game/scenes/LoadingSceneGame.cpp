@@ -1,4 +1,5 @@
 #include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/OnlineNotices.h"
 
 #include <GLES2/gl2.h>
 
@@ -413,10 +414,17 @@ void LoadingSceneGame::onTurnBasedMatchInitialized(const std::string& moduleId, 
         initOnlineMultiplayerUi(startSettings.faction);
         return;
     }
-    // Joined before its opener played the first turn: this player waits for it, on the side the
-    // opener left (whichever this player chose).
-    const std::string& matchId = started->getMatchIdentifier();
-    const std::string opener = started->getActiveParticipantID();
+    waitForOpenersTurn();
+}
+
+void LoadingSceneGame::waitForOpenersTurn()
+{
+    // Whichever side this player chose, he plays the one the opener left.
+    const std::string& matchId = match->getMatchIdentifier();
+    const std::string opener = match->getActiveParticipantID();
+    if (levelId < 0) {
+        levelId = MatchFolder::levelOf(matchId);
+    }
     const int side = MatchFolder::localSide(matchId);
     initOnlineMultiplayerUi(side != 0 ? side : startSettings.faction);
     const std::string name = OnlineParticipants::nameOf(matchId, opener);
@@ -640,6 +648,25 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
     // and its head is read from the data meanwhile.
     claimPending = false;
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    // A turn he ended that a kill stopped before the service kept it: the match is on his turn
+    // again from its start, and he is told so rather than finding it so.
+    if (TurnHandler::endedTurnWentMissing(matchId, running->getData(),
+                                          running->getData() != nullptr ? static_cast<size_t>(running->getDataSize()) : 0,
+                                          gameState == qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN,
+                                          service && service->hasUnsentTurn(matchId))) {
+        kite::KTLog("LoadingSceneGame: the last ended turn of match %s never reached the service", matchId.c_str());
+        std::string opponent;
+        for (const std::string& id : running->getParticipantsIDs()) {
+            if (OnlineParticipants::find(matchId, id) != nullptr && !OnlineParticipants::isLocal(matchId, id)) {
+                opponent = OnlineParticipants::nameOf(matchId, id);
+            }
+        }
+        if (opponent.empty()) {
+            opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+        }
+        OnlineNotices::showLine(
+            qvutil::Language::getStringWithParams("T_ONLINE_TURN_NOT_SENT", "PLAYERNAME", opponent.c_str(), nullptr));
+    }
     qvplatform::MultiplayerBackendLocal::Claim claim;
     if (hasData && service && service->pendingClaim(matchId, claim) &&
         claim.claimed.data.size() == static_cast<size_t>(running->getDataSize()) &&
@@ -660,6 +687,14 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
         }
     } else {
         resume = false;
+        if (gameState == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN) {
+            // No turn played yet and the other player to move: a match this player joined before
+            // its opener played (one his copy gave its own open match up for, say). There is no
+            // board to load; the screen waits for that turn and follows it.
+            setMatch(running);
+            waitForOpenersTurn();
+            return;
+        }
     }
 
     DataInputStream* stream =

@@ -101,6 +101,9 @@ public:
     void onUpdateClicked(MenuButton* button);
     // Both players facing each other; the local one on the left with `faction`'s banner.
     void initOnlineMultiplayerUi(int faction);
+    // The match (joined before its opener played the first turn) has no board yet: the screen
+    // faces the two players, on the side the opener left, and waits for that turn.
+    void waitForOpenersTurn();
     std::string getMultiplayerHint() const;
     void showLoadingMessage(const std::string& text);
     // While the other player's turn is checked the screen says how far the check has come and is

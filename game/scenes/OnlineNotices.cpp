@@ -1,12 +1,15 @@
 #include "game/scenes/OnlineNotices.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTLog.h"
+#include "engine/base/KTScheduler.h"
 #include "engine/scene/KTTransition.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "game/core/INotificationLayer.h"
 #include "game/core/LanguageConfig.h"
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
@@ -14,6 +17,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SplashScene.h"
 #include "game/ui/Popup.h"
 #include "game/util/MatchFolder.h"
 
@@ -43,6 +47,10 @@ void OnlineNotices::purgeInstance()
         service->setNoticeHandler({});
     }
     if (instance != nullptr) {
+        if (instance->retrying) {
+            kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+                static_cast<kite::SEL_SCHEDULE>(&OnlineNotices::showWaitingLines), instance);
+        }
         instance->release();
         instance = nullptr;
     }
@@ -130,15 +138,55 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
     default:
         break;
     }
-    const std::string text = qvutil::Language::getStringWithParams(key, "PLAYERNAME", opponent.c_str(), nullptr);
+    showLine(qvutil::Language::getStringWithParams(key, "PLAYERNAME", opponent.c_str(), nullptr));
+}
+
+bool OnlineNotices::canShowPopups()
+{
+    kite::KTScene* running = kite::KTDirector::sharedDirector()->getRunningScene();
+    return INotificationLayer::shared() != nullptr && running != nullptr && dynamic_cast<SplashScene*>(running) == nullptr;
+}
+
+void OnlineNotices::showWaitingLines(float)
+{
+    if (!canShowPopups()) {
+        return;
+    }
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&OnlineNotices::showWaitingLines), this);
+    retrying = false;
+    const std::vector<std::string> lines = std::move(waiting);
+    waiting.clear();
+    for (const std::string& line : lines) {
+        showLine(line);
+    }
+}
+
+void OnlineNotices::showLine(const std::string& text)
+{
+    if (!canShowPopups()) {
+        // A notice of the service's sign-in (a kept turn that went at the start) comes during the
+        // splash: it is shown on the first screen after.
+        if (instance != nullptr) {
+            instance->waiting.push_back(text);
+            if (!instance->retrying) {
+                instance->retrying = true;
+                kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+                    static_cast<kite::SEL_SCHEDULE>(&OnlineNotices::showWaitingLines), instance, 0.5f, false);
+            }
+        }
+        return;
+    }
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                                        float(LanguageConfig::getFontSize(2)), kite::KTSize(260.0f, 0.0f),
                                                        kite::kKTTextAlignmentCenter);
     Popup* popup = label != nullptr ? Popup::createWithNode(label) : nullptr;
     if (popup == nullptr) {
+        kite::KTLog("Error: OnlineNotices: the popup of a notice cannot be made");
         return;
     }
-    popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&OnlineNotices::onPopupClosed));
+    // Without the instance (no local match service) the popup closes by itself.
+    popup->addOkButton(instance, static_cast<kite::SEL_CallFunc>(&OnlineNotices::onPopupClosed));
     popup->setHandleBackKeyLikeCancel(true);
     NotificationManager::sharedInstance()->queuePopup(popup);
 }

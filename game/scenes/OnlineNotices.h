@@ -2,6 +2,7 @@
 #define ASHVALE_SCENES_ONLINENOTICES_H
 
 #include <string>
+#include <vector>
 
 #include "engine/base/KTObject.h"
 
@@ -34,11 +35,22 @@ public:
     void tell(int kind, const std::string& matchId, const std::string& replacedId, const std::string& named = "");
     void onPopupClosed() {}
 
+    // A popup with the line, queued as the notices' are. Told while the start-up runs (the splash,
+    // before the popups can be drawn), it waits for the first screen after it.
+    static void showLine(const std::string& text);
+    // The lines that wait for the start-up to end, tried again on the director's clock.
+    void showWaitingLines(float);
+
     // The online match the scene shows (a match, or its loading screen); empty for any other.
     static std::string matchShownBy(kite::KTScene* scene);
 
 private:
     OnlineNotices() = default;
+    // Whether a popup can be shown now: the notification layer stands and the start-up is over.
+    static bool canShowPopups();
+
+    std::vector<std::string> waiting;
+    bool retrying = false;
 
     static OnlineNotices* instance;
 };

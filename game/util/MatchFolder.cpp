@@ -6,6 +6,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/multiplayer/platform/MultiplayerManager.h"
+#include "game/core/OnlineMapConfig.h"
 
 namespace ashvale {
 
@@ -44,6 +45,20 @@ int MatchFolder::localSide(const std::string& matchId)
         }
     }
     return 0;
+}
+
+int MatchFolder::levelOf(const std::string& matchId)
+{
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> local = service();
+    if (!local) {
+        return -1;
+    }
+    for (const qvplatform::LocalMatchFile& match : local->playerMatches()) {
+        if (match.matchId == matchId) {
+            return OnlineMapConfig::getOnlyMapOfMatchVariant(match.variant);
+        }
+    }
+    return -1;
 }
 
 std::shared_ptr<qvplatform::MultiplayerBackendLocal> MatchFolder::service()

@@ -1,6 +1,7 @@
 #include "game/scenes/tests/LoadingScenesFixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -416,8 +417,9 @@ protected:
 
     // The game's own match service in place of the test's connector, signed in as Anna and
     // checking turns as the game has it, its looks at the folder on a clock of the test's. Every
-    // read of the folder is made in the look that finds the change.
-    std::shared_ptr<qvplatform::MultiplayerBackendLocal> startLocalService()
+    // read of the folder is made in the look that finds the change. With `notices`, the game's
+    // notices are installed before the sign-in, as the start-up does.
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> startLocalService(bool notices = false)
     {
         qvplatform::MainQueue::setClock([this]() { return clockSeconds; });
         clockSet = true;
@@ -429,6 +431,9 @@ protected:
         MatchFolder::startService();
         manager = qvutil::MultiplayerManager::sharedInstance();
         std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+        if (service && notices) {
+            OnlineNotices::install();
+        }
         if (service) {
             service->setIdentity({"me", "Anna"});
             manager->login("");
@@ -929,6 +934,111 @@ TEST_F(LoadingSceneOnlineTest, AWaitingScreenFollowsItsMatchToTheOtherPlayersTur
     ASSERT_NE(result, nullptr) << "the surrender's result";
     EXPECT_TRUE(result->isRefunded()) << "a match the other player left";
     SceneLinks::loadingOnlineMatch = nullptr;
+}
+
+// Anna and Boris start a match of one map at the same moment, each on a machine whose sync has
+// not brought the other's match yet: each opened one. Boris's is the older, so Anna's copy gives
+// hers up and joins his. Her screen, which showed her own match, waits in his for his first turn
+// without an error, follows it when it comes and plays it.
+TEST_F(LoadingSceneOnlineTest, TheCopyThatGivesWayWaitsInTheOlderMatchAndPlaysItsFirstTurn)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* handedIn) -> kite::KTScene* {
+        return LoadingSceneGame::createWithTBMPMatch(handedIn);
+    };
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    OnlineNotices::install();
+    const std::string folder = service->matchFolder();
+    // Anna's start opens her match: nothing of Boris's is in her folder yet.
+    const int onlineLevel = 17700;
+    const int variant = 8 + 16 * (OnlineMapConfig::getMapVariantId(onlineLevel) & 63);
+    LoadingSceneGame* own = show(LoadingSceneGame::create(onlineLevel, onlineSettings(1), false));
+    for (int i = 0; i < 10 && own->getMatch() == nullptr; ++i) {
+        step();
+        qvplatform::MainQueue::run();
+    }
+    ASSERT_NE(own->getMatch(), nullptr);
+    const std::string annasId = own->getMatch()->getMatchIdentifier();
+    LocalMatchFile annas;
+    ASSERT_TRUE(annas.read(folder, annasId, nullptr));
+    // The sync brings Boris's match of the same second, the older of the two; he took the Soviets.
+    const std::string borisId = std::string(annasId.size(), '0');
+    ASSERT_TRUE(borisId < annasId);
+    LocalMatchFile opened;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
+              LocalMatchFile::update(folder, borisId, true, [&annas, variant](LocalMatchFile& match) {
+                  match.variant = variant;
+                  match.status = LocalMatchFile::STATUS_OPEN;
+                  match.activeIndex = 0;
+                  match.participants = {{"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                                        {"p-me", "", "", 0, MultiplayerBackendLocal::PARTICIPANT_MATCHING}};
+                  match.opener = "you";
+                  match.created = annas.created;
+                  return true;
+              }, opened));
+    look();
+    look();
+    auto* waiting = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    for (int i = 0; i < 90 && (waiting == nullptr || waiting == own); ++i) {
+        step();
+        waiting = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    }
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(waiting->getMatch(), nullptr);
+    EXPECT_EQ(waiting->getMatch()->getMatchIdentifier(), borisId) << "her screen moved to his match";
+    runTo(waiting, LoadingSceneGame::STEP_BACK, 30);
+    EXPECT_EQ(warning(waiting), "(none)") << "no false error";
+    EXPECT_EQ(text(waiting->getSubtitle()), "T_ONLINE_THEIR_TURN");
+    EXPECT_EQ(waiting->getVersusFaction(), 1) << "the side Boris left";
+    LocalMatchFile gaveUp;
+    ASSERT_TRUE(gaveUp.read(folder, annasId, nullptr));
+    EXPECT_EQ(gaveUp.status, LocalMatchFile::STATUS_WITHDRAWN);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_JOINED_OLDER_MATCH");
+
+    // Boris plays his first turn (the board as the map starts it) and hands Anna the turn.
+    LocalMatchFile turn;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, borisId, false, [&fresh](LocalMatchFile& match) {
+        match.data = fresh;
+        match.activeIndex = 1;
+        ++match.turns;
+        return true;
+    }, turn));
+    LoadingSceneGame* playing = nullptr;
+    for (int i = 0; i < 6 && playing == nullptr; ++i) {
+        look();
+        for (int frames = 0; frames < 30 && playing == nullptr; ++frames) {
+            step();
+            auto* next = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+            playing = next != waiting ? next : nullptr;
+        }
+    }
+    ASSERT_NE(playing, nullptr) << "his first turn opens the match";
+    runTo(playing, LoadingSceneGame::STEP_READY, 200);
+    ASSERT_EQ(playing->getState(), LoadingSceneGame::STEP_READY) << warning(playing);
+    ASSERT_NE(playing->getGameScene(), nullptr);
+    // Play starts the match, without a restart.
+    playing->keyBackClicked();
+    GameScene* game = nullptr;
+    for (int i = 0; i < 120 && game == nullptr; ++i) {
+        step();
+        game = dynamic_cast<GameScene*>(director->getRunningScene());
+    }
+    EXPECT_NE(game, nullptr) << "Play opens the match";
+    SceneLinks::loadingOnlineMatch = nullptr;
+    OnlineNotices::purgeInstance();
 }
 
 // The other player asked for the rematch first: this player waits for his first turn on the side
@@ -1638,6 +1748,111 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatGoesAfterARestartIsToldToItsPlayer)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
     OnlineNotices::purgeInstance();
+}
+
+// The folder took Anna's kept turn while her game was closed: it goes at the next start's sign-in,
+// while the splash runs and no popup can be drawn (the service's notice comes then). She is told
+// on the first screen after the splash.
+TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentDuringTheSplashIsToldOnTheFirstScreenAfter)
+{
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    SplashScene* splash = SplashScene::create();
+    ASSERT_NE(splash, nullptr);
+    director->replaceScene(splash);
+    frame();
+    // It stands still: its own start of the services is not this test's.
+    splash->unscheduleUpdate();
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService(true);
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    ASSERT_NE(OnlineNotices::getInstance(), nullptr);
+    // What the service's sign-in tells of the kept turn it sent.
+    OnlineNotices::getInstance()->tell(qvplatform::MultiplayerBackendLocal::Notice::TURN_SENT, "m-kept", "", "Boris");
+    seconds(1.0f);
+    ASSERT_EQ(director->getRunningScene(), splash);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "nothing drawn over the splash";
+    director->replaceScene(kite::KTScene::create());
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told on the screen after the splash";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
+    OnlineNotices::purgeInstance();
+}
+
+// Anna ends her turn and her game is killed before the service kept it: nothing of it reached the
+// match service (here the test's connector, which takes the turn and answers nothing). Her game
+// starts again and the match opens on her turn from its start: she is told her ended turn never
+// went. Had it gone (the match waits for Boris), she is told nothing; either way once only.
+TEST_F(LoadingSceneOnlineTest, AnEndedTurnAKillStoppedBeforeItWentIsToldWhenTheMatchOpensAgain)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    ASSERT_FALSE(fresh.empty() || anna.empty());
+    const std::string mark = matchFile(kMatch) + ".ended";
+    ASSERT_TRUE(std::filesystem::exists(mark)) << "the ended turn is marked until the service has it";
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    using qvplatform::LocalMatchFile;
+    struct Case {
+        const char* id;
+        const std::vector<char>* inFolder;
+        int active;
+        bool told;
+    };
+    const Case cases[] = {
+        {"m-ended-went", &anna, 1, false},
+        {"m-ended-lost", &fresh, 0, true},
+    };
+    // The mark each case's end of turn left, as the game was killed.
+    for (const Case& entry : cases) {
+        std::filesystem::copy_file(mark, matchFile(entry.id) + ".ended");
+    }
+    std::filesystem::remove(mark);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.id);
+        LocalMatchFile written;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
+                  LocalMatchFile::update(service->matchFolder(), entry.id, true, [&entry](LocalMatchFile& match) {
+                      match.status = LocalMatchFile::STATUS_ACTIVE;
+                      match.activeIndex = entry.active;
+                      match.participants = {
+                          {"p-me", "me", "Anna", 1, qvplatform::MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                          {"p-you", "you", "Boris", 2, qvplatform::MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
+                      match.data = *entry.inFolder;
+                      return true;
+                  }, written));
+        look();
+        for (int open = 0; open < 2; ++open) {
+            qvutil::TurnbasedMatch* running = manager->getMatch(entry.id);
+            ASSERT_NE(running, nullptr);
+            show(LoadingSceneGame::createWithTBMPMatch(running));
+            seconds(1.0f);
+            Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+            auto* label = popup != nullptr ? dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode()) : nullptr;
+            if (entry.told && open == 0) {
+                ASSERT_NE(label, nullptr) << "Anna is told";
+                EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_NOT_SENT");
+                popup->onOkClicked(nullptr);
+                seconds(1.0f);
+            } else {
+                EXPECT_EQ(label, nullptr) << (open == 0 ? "the turn went" : "told once");
+            }
+            EXPECT_FALSE(std::filesystem::exists(matchFile(entry.id) + ".ended")) << "the mark is gone";
+        }
+    }
 }
 
 // Anna's game sent her turn and started again; then the folder holds another write over the

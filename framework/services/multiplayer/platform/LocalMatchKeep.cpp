@@ -16,6 +16,7 @@ const char kKeepTag[4] = {'A', 'V', 'K', 'P'};
 const uint32_t kKeepVersion = 1;
 const uint32_t kUnsentFlag = 1;
 const uint32_t kUncheckedFlag = 2;
+const uint32_t kBaseFlag = 4;
 
 void putBytes(std::vector<char>& out, uint64_t value, int bytes)
 {
@@ -127,27 +128,40 @@ std::vector<char> LocalMatchKeep::encode(const Entry& entry)
 {
     std::vector<char> out(kKeepTag, kKeepTag + sizeof(kKeepTag));
     putBytes(out, kKeepVersion, 4);
-    putBytes(out, (entry.unsent ? kUnsentFlag : 0) | (entry.unchecked ? kUncheckedFlag : 0), 4);
-    putBytes(out, 0, 4);
+    putBytes(out, (entry.unsent ? kUnsentFlag : 0) | (entry.unchecked ? kUncheckedFlag : 0) | (entry.hasBase ? kBaseFlag : 0),
+             4);
+    const std::vector<char> match = entry.match.encode();
+    // Without a base the match runs to the end of the file and the size is left 0.
+    putBytes(out, entry.hasBase ? match.size() : 0, 4);
     putBytes(out, entry.turnWrite, 8);
     putBytes(out, entry.turnBase, 8);
-    const std::vector<char> match = entry.match.encode();
     out.insert(out.end(), match.begin(), match.end());
+    if (entry.hasBase) {
+        const std::vector<char> base = entry.base.encode();
+        out.insert(out.end(), base.begin(), base.end());
+    }
     return out;
 }
 
 bool LocalMatchKeep::decode(const char* bytes, size_t size, const std::string& source, Entry& entry)
 {
     Entry made;
-    const uint32_t knownFlags = kUnsentFlag | kUncheckedFlag;
-    const bool head = size >= kHeadSize && std::memcmp(bytes, kKeepTag, sizeof(kKeepTag)) == 0 &&
-                      takeBytes(bytes + 4, 4) == kKeepVersion && (takeBytes(bytes + 8, 4) & ~knownFlags) == 0 &&
-                      takeBytes(bytes + 12, 4) == 0;
+    const uint32_t knownFlags = kUnsentFlag | kUncheckedFlag | kBaseFlag;
+    const bool tagged = size >= kHeadSize && std::memcmp(bytes, kKeepTag, sizeof(kKeepTag)) == 0 &&
+                        takeBytes(bytes + 4, 4) == kKeepVersion && (takeBytes(bytes + 8, 4) & ~knownFlags) == 0;
+    made.hasBase = tagged && (takeBytes(bytes + 8, 4) & kBaseFlag) != 0;
+    const uint64_t matchSize = tagged ? takeBytes(bytes + 12, 4) : 0;
+    // The match's size is given exactly when a base follows it, and leaves room for one.
+    const bool head = tagged && (made.hasBase ? matchSize > 0 && matchSize < size - kHeadSize : matchSize == 0);
     if (!head) {
         qvutil::logError("Kept match " + source + " is damaged; left out");
         return false;
     }
-    if (!made.match.decode(bytes + kHeadSize, size - kHeadSize, source)) {
+    const size_t matchBytes = made.hasBase ? static_cast<size_t>(matchSize) : size - kHeadSize;
+    if (!made.match.decode(bytes + kHeadSize, matchBytes, source)) {
+        return false;
+    }
+    if (made.hasBase && !made.base.decode(bytes + kHeadSize + matchBytes, size - kHeadSize - matchBytes, source)) {
         return false;
     }
     made.unsent = (takeBytes(bytes + 8, 4) & kUnsentFlag) != 0;

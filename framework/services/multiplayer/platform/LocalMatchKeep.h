@@ -31,6 +31,11 @@ public:
         // so that a revision giving that turn back can be told from a forged one.
         uint64_t turnWrite = 0;
         uint64_t turnBase = 0;
+        // When `match` is the other player's turn, checked and taken: the agreed revision it was
+        // checked against (`hasBase`), so that another turn over that revision, which a sync may
+        // keep in its place, is checked against it too.
+        bool hasBase = false;
+        LocalMatchFile base;
     };
 
     static constexpr const char* kFolderName = "multiplayer-kept";
@@ -50,7 +55,8 @@ public:
     bool keep(Entry entry);
     void forget(const std::string& matchId);
 
-    // A kept file: the head (flags and the last turn) and the match as the folder's files hold it.
+    // A kept file: the head (flags, the last turn and the size of the match) and the match as the
+    // folder's files hold it, then the base revision when there is one.
     static std::vector<char> encode(const Entry& entry);
     // False, with one error line naming `source`, for anything but a whole kept file.
     static bool decode(const char* bytes, size_t size, const std::string& source, Entry& entry);

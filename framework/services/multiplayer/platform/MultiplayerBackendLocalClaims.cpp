@@ -101,7 +101,18 @@ bool MultiplayerBackendLocal::settleClaim(const std::string& matchId, int64_t re
         return false;
     }
     if (follows) {
+        // The state it was checked against stays beside it: another turn over that state may yet
+        // take its place.
+        const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+        const bool based = !claim.agreed.empty() && kept != nullptr && claim.claimed.descendsFrom(kept->match);
+        const LocalMatchFile agreed = based ? kept->match : LocalMatchFile();
         keepRevision(claim.claimed, DATA_CHECKED);
+        if (const LocalMatchKeep::Entry* taken = based ? mKeep.find(matchId) : nullptr) {
+            LocalMatchKeep::Entry entry = *taken;
+            entry.hasBase = true;
+            entry.base = agreed;
+            mKeep.keep(entry);
+        }
         return true;
     }
     // With no agreed state only a first turn is checked: it goes back as the match without one.

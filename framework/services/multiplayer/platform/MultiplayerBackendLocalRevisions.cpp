@@ -180,6 +180,20 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         settleOwnWrite(*found);
         return;
     }
+    if (kept->hasBase && mChecksTurns && found->descendsFrom(kept->base) && !found->isSameRevision(kept->base) &&
+        !kept->match.keeps(found->writeId)) {
+        // Another turn over the agreed state the taken one was checked against (a second write of
+        // that moment, which a sync kept in its place). The folder's line stands, as it does for
+        // every copy; its turn is checked against that state as the taken one was, so the match
+        // stays open whichever of the two the sync kept.
+        qvutil::logWarning("Match " + matchId + ": the folder holds revision " + std::to_string(found->revision) +
+                           " over the state the taken turn was checked against; it is checked against that state");
+        const LocalMatchFile agreed = kept->base;
+        keepRevision(agreed, DATA_CHECKED);
+        mLatest[matchId] = *found;
+        takeDescendant(*found);
+        return;
+    }
     if (!partsBefore && found->revision >= kept->match.revision && found->forksFrom(kept->match)) {
         // Written back, the kept revision would take the place of the other line in this folder
         // while the other copy's folder keeps that line: the two would part for good, each write

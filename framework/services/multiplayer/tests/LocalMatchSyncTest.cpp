@@ -1326,5 +1326,70 @@ TEST_F(LocalMatchSyncTest, ATurnTheCheckRefusesGoesBackToItsPlayer)
     EXPECT_TRUE(has(playerA.take(), "sent " + id));
 }
 
+// Anna's copy checked Bo's turn and took it; then the folder holds another turn of his over the
+// same state, a second write of that moment that the sync kept in its place (also when her game
+// started again meanwhile). Every copy goes on from the folder's line: hers checks that turn
+// against the state the taken one was checked against, never leaving the match unchecked, and
+// takes it, or gives it back when it does not follow.
+TEST_F(LocalMatchSyncTest, ASecondTurnOverTheStateOfATakenOneIsCheckedAgainstThatStateAndTheMatchGoesOn)
+{
+    struct Case {
+        bool restartFirst;
+        bool follows;
+    };
+    for (const Case& entry : {Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(entry.restartFirst ? "after a restart, " : "") +
+                     (entry.follows ? "it follows" : "it does not follow"));
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        send("A", id, "turn 2 of Anna");
+        ticks(5);
+        backend("A")->setChecksTurns(true);
+        const LocalMatchFile agreed = read(folderA, id);
+        send("B", id, "turn 2 of Bo");
+        ticks(5);
+        MultiplayerBackendLocal::Claim claim;
+        ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+        ASSERT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, true));
+        if (entry.restartFirst) {
+            restart();
+            backend("A")->setChecksTurns(true);
+            ticks(2);
+        }
+        playerA.take();
+        playerB.take();
+        LocalMatchFile second = agreed;
+        second.becomeNextRevisionOf(agreed, true);
+        second.data.assign(12, 'b');
+        second.activeIndex = 0;
+        ++second.turns;
+        ASSERT_EQ(read(folderA, id).revision, second.revision);
+        copyEvery = 0;
+        for (const std::string& folder : {folderA, folderB}) {
+            writeFile(LocalMatchFile::pathFor(folder, id), second.encode());
+        }
+        ticks(2);
+        EXPECT_TRUE(has(playerA.take(), "received " + id));
+        ASSERT_TRUE(backend("A")->pendingClaim(id, claim)) << "a claim, checked as the taken turn was";
+        EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+        EXPECT_TRUE(claim.claimed.isSameRevision(second));
+        EXPECT_TRUE(backend("A")->settleClaim(id, second.revision, second.writeId, entry.follows));
+        EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+        if (entry.follows) {
+            send("A", id, "turn 3 of Anna");
+            EXPECT_TRUE(has(playerA.take(), "sent " + id)) << "the match goes on";
+            copyEvery = 1;
+            ticks(3);
+            EXPECT_EQ("turn 3 of Anna", dataIn(folderB, id));
+            continue;
+        }
+        const LocalMatchFile returned = read(folderA, id);
+        EXPECT_EQ(second.writeId, returned.returnedWrite) << "given back, naming it";
+        EXPECT_EQ("turn 2 of Anna", std::string(returned.data.begin(), returned.data.end()));
+        EXPECT_EQ(1, returned.activeIndex) << "Bo's turn again";
+    }
+}
+
 }  // namespace
 }  // namespace qvutil
