@@ -661,9 +661,23 @@ void KTScreenDamage::commit()
     shownValid = true;
 }
 
+bool KTScreenDamage::verticesBox(const void* positions, size_t count, int components, size_t stride,
+                                 const kmMat4& modelView, const kmMat4& projection, Box& box) const
+{
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    return boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box);
+}
+
+bool KTScreenDamage::quadBox(const void* quad, size_t vertexStride, const kmMat4& projection, Box& box) const
+{
+    return boundsOf(projection, static_cast<const float*>(quad), 4, 3, vertexStride, box);
+}
+
 void KTScreenDamage::setFrameRects(const std::vector<Box>* rects)
 {
     drawRects = ~0ull;
+    drawBoxSet = false;
     if (rects == nullptr || rects->empty()) {
         frameRects.clear();
         setFrameBox(nullptr);

@@ -192,9 +192,27 @@ public:
     uint64_t rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const;
     uint64_t rectsReachedByBox(const Box& box) const;
     // The rectangles the next draw calls are made in (set by the draw's question, ktSkipDraw and
-    // its kin, before its draw calls).
-    void setDrawRects(uint64_t mask) { drawRects = mask; }
+    // its kin, before its draw calls), and with `box` the box of window pixels that holds every
+    // pixel they may fill: where the parts of the box in those rectangles make up a rectangle,
+    // the draw is made once under its scissor instead of once in each (it fills the same pixels).
+    void setDrawRects(uint64_t mask)
+    {
+        drawRects = mask;
+        drawBoxSet = false;
+    }
+    void setDrawRects(uint64_t mask, const Box& box)
+    {
+        drawRects = mask;
+        drawBox = box;
+        drawBoxSet = true;
+    }
     uint64_t getDrawRects() const { return drawRects; }
+    const Box* getDrawBox() const { return drawBoxSet ? &drawBox : nullptr; }
+    // The box of window pixels of vertices placed as noteVertices places them, or of a quad already
+    // placed by the model-view; false when it is not known (a vertex at or behind the eye).
+    bool verticesBox(const void* positions, size_t count, int components, size_t stride, const kmMat4& modelView,
+                     const kmMat4& projection, Box& box) const;
+    bool quadBox(const void* quad, size_t vertexStride, const kmMat4& projection, Box& box) const;
     // The scissor box the screen's draws are cut to now (see setClip), or null.
     const Box* getClip() const { return clipSet ? &clip : nullptr; }
 
@@ -314,6 +332,8 @@ private:
     // The cells covering notes hide, by their hash and box: an unchanged draw's stay the same.
     std::unordered_map<uint64_t, std::vector<int32_t>> coverCache;
     uint64_t drawRects = ~0ull;
+    Box drawBox;
+    bool drawBoxSet = false;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;
 };
