@@ -42,7 +42,7 @@ struct KTScreenBox {
 // rectangles. The frame then draws only inside them on a back buffer that keeps its pixels over a
 // swap, or nothing at all when the lists agree: one walk of the scene, in which each draw is made
 // once under the scissor of each rectangle it reaches (the frame's rectangles, see
-// setFrameRects). A software renderer pays for every pixel it fills, so a still screen costs a
+// setFrameRects), or of each rectangle the parts of its box in them make up (setDrawRects). A software renderer pays for every pixel it fills, so a still screen costs a
 // walk of its nodes and a bobbing marker the pixels around it; a large translucent layer that
 // drifts costs the cells its own quads reach rather than the box around all of them.
 //
@@ -218,7 +218,7 @@ public:
 
     // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (for tests, and
     // for the view's copies to the window). Two rectangles are joined while joining adds no more
-    // than `joinCost` pixels.
+    // than `joinCost` pixels, counted over the box the join grows to and every rectangle it swallows.
     static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
     // Another rectangle costs about as much as filling this many pixels (a draw call's setup
     // against the layers each joined pixel is filled with).
