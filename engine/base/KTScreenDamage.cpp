@@ -661,9 +661,23 @@ void KTScreenDamage::commit()
     shownValid = true;
 }
 
+bool KTScreenDamage::verticesBox(const void* positions, size_t count, int components, size_t stride,
+                                 const kmMat4& modelView, const kmMat4& projection, Box& box) const
+{
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    return boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box);
+}
+
+bool KTScreenDamage::quadBox(const void* quad, size_t vertexStride, const kmMat4& projection, Box& box) const
+{
+    return boundsOf(projection, static_cast<const float*>(quad), 4, 3, vertexStride, box);
+}
+
 void KTScreenDamage::setFrameRects(const std::vector<Box>* rects)
 {
     drawRects = ~0ull;
+    drawBoxSet = false;
     if (rects == nullptr || rects->empty()) {
         frameRects.clear();
         setFrameBox(nullptr);
@@ -1162,43 +1176,108 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
     }
     // Join the pair that adds the fewest pixels while there are too many rectangles or joining
     // costs less than another rectangle. A joined pair may overlap a third rectangle: it is then
-    // joined with it too, so that no pixel is drawn twice.
-    while (rectangles.size() > 1) {
-        size_t bestA = 0;
-        size_t bestB = 1;
-        long bestCost = -1;
-        for (size_t a = 0; a < rectangles.size(); ++a) {
-            for (size_t b = a + 1; b < rectangles.size(); ++b) {
-                const long cost =
-                    unite(rectangles[a], rectangles[b]).area() - rectangles[a].area() - rectangles[b].area();
-                if (bestCost < 0 || cost < bestCost) {
-                    bestCost = cost;
-                    bestA = a;
-                    bestB = b;
+    // joined with it too, so that no pixel is drawn twice. What a join adds is counted with the
+    // rectangles it swallows so: two sky bands a few cells apart may reach around the rectangles
+    // between them and take tens of thousands of pixels in (a light over the menu's ragged sky),
+    // which a join by the pixels of the two alone would not see.
+    const size_t count = rectangles.size();
+    std::vector<long> costs(count * count);
+    std::vector<unsigned char> counted(count * count);
+    std::vector<unsigned char> gone(count, 0);
+    size_t left = count;
+    // The box a join of `a` and `b` grows to, and the pixels it adds to what the rectangles it
+    // swallows held (every rectangle it swallows is marked in `swallowed` when not null).
+    auto grow = [&](size_t a, size_t b, std::vector<size_t>* swallowed) {
+        Box joined = unite(rectangles[a], rectangles[b]);
+        long held = rectangles[a].area() + rectangles[b].area();
+        std::vector<unsigned char> taken(count, 0);
+        taken[a] = 1;
+        taken[b] = 1;
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (size_t k = 0; k < count; ++k) {
+                if (gone[k] == 0 && taken[k] == 0 && !intersect(rectangles[k], joined).isEmpty()) {
+                    joined = unite(joined, rectangles[k]);
+                    held += rectangles[k].area();
+                    taken[k] = 1;
+                    grown = true;
                 }
             }
         }
-        if (static_cast<int>(rectangles.size()) <= maxBoxes && bestCost > joinCost) {
+        if (swallowed != nullptr) {
+            for (size_t k = 0; k < count; ++k) {
+                if (taken[k] != 0 && k != a) {
+                    swallowed->push_back(k);
+                }
+            }
+        }
+        if (swallowed != nullptr) {
+            rectangles[a] = joined;
+        }
+        return joined.area() - held;
+    };
+    auto directCost = [&](size_t a, size_t b) {
+        return unite(rectangles[a], rectangles[b]).area() - rectangles[a].area() - rectangles[b].area();
+    };
+    for (size_t a = 0; a < count; ++a) {
+        for (size_t b = a + 1; b < count; ++b) {
+            costs[a * count + b] = directCost(a, b);
+        }
+    }
+    std::vector<size_t> swallowed;
+    while (left > 1) {
+        // The pair of least cost, where a pair's cost is what the join of the two alone adds
+        // until its join is found to swallow others; then what the whole join adds.
+        size_t bestA = 0;
+        size_t bestB = 0;
+        long bestCost = -1;
+        for (;;) {
+            bestCost = -1;
+            for (size_t a = 0; a < count; ++a) {
+                if (gone[a] != 0) {
+                    continue;
+                }
+                for (size_t b = a + 1; b < count; ++b) {
+                    if (gone[b] == 0 && (bestCost < 0 || costs[a * count + b] < bestCost)) {
+                        bestCost = costs[a * count + b];
+                        bestA = a;
+                        bestB = b;
+                    }
+                }
+            }
+            if (counted[bestA * count + bestB] != 0) {
+                break;
+            }
+            costs[bestA * count + bestB] = grow(bestA, bestB, nullptr);
+            counted[bestA * count + bestB] = 1;
+        }
+        if (static_cast<int>(left) <= maxBoxes && bestCost > joinCost) {
             break;
         }
-        rectangles[bestA] = unite(rectangles[bestA], rectangles[bestB]);
-        rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(bestB));
-        // What the joined box now overlaps joins it.
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (size_t k = 0; k < rectangles.size(); ++k) {
-                if (k != bestA && !intersect(rectangles[k], rectangles[bestA]).isEmpty()) {
-                    rectangles[bestA] = unite(rectangles[bestA], rectangles[k]);
-                    rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(k));
-                    if (k < bestA) {
-                        --bestA;
-                    }
-                    grown = true;
-                    break;
+        swallowed.clear();
+        grow(bestA, bestB, &swallowed);
+        for (size_t k : swallowed) {
+            gone[k] = 1;
+            --left;
+        }
+        // The joined rectangle's pairs are worked out again; a pair whose join reached it may
+        // now swallow more than it did.
+        for (size_t a = 0; a < count; ++a) {
+            for (size_t b = a + 1; b < count; ++b) {
+                if (gone[a] == 0 && gone[b] == 0 && (a == bestA || b == bestA || counted[a * count + b] != 0)) {
+                    costs[a * count + b] = directCost(a, b);
+                    counted[a * count + b] = 0;
                 }
             }
         }
     }
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (gone[k] == 0) {
+            rectangles[kept++] = rectangles[k];
+        }
+    }
+    rectangles.resize(kept);
     boxes.swap(rectangles);
 }
 

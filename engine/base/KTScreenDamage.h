@@ -42,7 +42,7 @@ struct KTScreenBox {
 // rectangles. The frame then draws only inside them on a back buffer that keeps its pixels over a
 // swap, or nothing at all when the lists agree: one walk of the scene, in which each draw is made
 // once under the scissor of each rectangle it reaches (the frame's rectangles, see
-// setFrameRects). A software renderer pays for every pixel it fills, so a still screen costs a
+// setFrameRects), or of each rectangle the parts of its box in them make up (setDrawRects). A software renderer pays for every pixel it fills, so a still screen costs a
 // walk of its nodes and a bobbing marker the pixels around it; a large translucent layer that
 // drifts costs the cells its own quads reach rather than the box around all of them.
 //
@@ -192,15 +192,33 @@ public:
     uint64_t rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const;
     uint64_t rectsReachedByBox(const Box& box) const;
     // The rectangles the next draw calls are made in (set by the draw's question, ktSkipDraw and
-    // its kin, before its draw calls).
-    void setDrawRects(uint64_t mask) { drawRects = mask; }
+    // its kin, before its draw calls), and with `box` the box of window pixels that holds every
+    // pixel they may fill: where the parts of the box in those rectangles make up a rectangle,
+    // the draw is made once under its scissor instead of once in each (it fills the same pixels).
+    void setDrawRects(uint64_t mask)
+    {
+        drawRects = mask;
+        drawBoxSet = false;
+    }
+    void setDrawRects(uint64_t mask, const Box& box)
+    {
+        drawRects = mask;
+        drawBox = box;
+        drawBoxSet = true;
+    }
     uint64_t getDrawRects() const { return drawRects; }
+    const Box* getDrawBox() const { return drawBoxSet ? &drawBox : nullptr; }
+    // The box of window pixels of vertices placed as noteVertices places them, or of a quad already
+    // placed by the model-view; false when it is not known (a vertex at or behind the eye).
+    bool verticesBox(const void* positions, size_t count, int components, size_t stride, const kmMat4& modelView,
+                     const kmMat4& projection, Box& box) const;
+    bool quadBox(const void* quad, size_t vertexStride, const kmMat4& projection, Box& box) const;
     // The scissor box the screen's draws are cut to now (see setClip), or null.
     const Box* getClip() const { return clipSet ? &clip : nullptr; }
 
     // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (for tests, and
     // for the view's copies to the window). Two rectangles are joined while joining adds no more
-    // than `joinCost` pixels.
+    // than `joinCost` pixels, counted over the box the join grows to and every rectangle it swallows.
     static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
     // Another rectangle costs about as much as filling this many pixels (a draw call's setup
     // against the layers each joined pixel is filled with).
@@ -314,6 +332,8 @@ private:
     // The cells covering notes hide, by their hash and box: an unchanged draw's stay the same.
     std::unordered_map<uint64_t, std::vector<int32_t>> coverCache;
     uint64_t drawRects = ~0ull;
+    Box drawBox;
+    bool drawBoxSet = false;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;
 };

@@ -94,8 +94,13 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
         if (damage.drawsByFrameRects()) {
-            const uint64_t reached = damage.rectsReachedBy(positions, count, components, stride, modelView, projection);
-            damage.setDrawRects(reached);
+            KTScreenDamage::Box box;
+            if (!damage.verticesBox(positions, count, components, stride, modelView, projection, box)) {
+                damage.setDrawRects(~0ull);
+                return false;
+            }
+            const uint64_t reached = damage.rectsReachedByBox(box);
+            damage.setDrawRects(reached, box);
             return reached == 0;
         }
         return damage.isOutsideFrameBox(positions, count, components, stride, modelView, projection);
@@ -137,11 +142,26 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
             kmMat4 mvp;
             kmMat4Multiply(&mvp, &projection, &modelView);
             uint64_t reached = 0;
+            // The box around the quads, while each one's is known.
+            KTScreenDamage::Box around;
+            bool known = true;
             const auto* quad = static_cast<const ktV3F_C4B_T2F_Quad*>(quads);
             for (size_t i = 0; i < count; ++i) {
-                reached |= damage.rectsReachedByQuad(&quad[i], sizeof(ktV3F_C4B_T2F), mvp);
+                KTScreenDamage::Box box;
+                if (!damage.quadBox(&quad[i], sizeof(ktV3F_C4B_T2F), mvp, box)) {
+                    reached = ~0ull;
+                    known = false;
+                    break;
+                }
+                reached |= damage.rectsReachedByBox(box);
+                around = i == 0 ? box : KTScreenBox{std::min(around.x0, box.x0), std::min(around.y0, box.y0),
+                                                    std::max(around.x1, box.x1), std::max(around.y1, box.y1)};
             }
-            damage.setDrawRects(reached);
+            if (known && count > 0) {
+                damage.setDrawRects(reached, around);
+            } else {
+                damage.setDrawRects(reached);
+            }
             return reached == 0;
         }
         return damage.isOutsideFrameBox(quads, count * 4, 3, sizeof(ktV3F_C4B_T2F), modelView, projection);
@@ -303,6 +323,47 @@ void inFrameRects(uint64_t mask, bool all, Call call)
     const std::vector<Box>& rects = damage->getFrameRects();
     // The frame draws under its scissors whatever a node left of the test.
     glEnable(GL_SCISSOR_TEST);
+    const Box frame = cut(*damage->getFrameBox());
+    // A draw whose pixels lie in a box (known) is made once under the scissor of each rectangle
+    // that parts of that box in the rectangles it reaches make up when put side by side: it fills
+    // the pixels it fills in the rectangles one by one, in fewer calls (a sprite over a stack of
+    // bands of the frame's rectangles, in one).
+    if (const Box* drawn = all ? nullptr : damage->getDrawBox(); drawn != nullptr && (mask & (mask - 1)) != 0) {
+        Box parts[64];
+        size_t count = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if ((mask & (1ull << i)) != 0) {
+                const Box part = cut(rects[i]).cutTo(*drawn);
+                if (!part.isEmpty()) {
+                    parts[count++] = part;
+                }
+            }
+        }
+        // Two parts of the same width one on the other, or of the same height side by side, are
+        // one rectangle.
+        for (bool joined = true; joined && count > 1;) {
+            joined = false;
+            for (size_t a = 0; a < count && !joined; ++a) {
+                for (size_t b = a + 1; b < count && !joined; ++b) {
+                    Box& p = parts[a];
+                    const Box& q = parts[b];
+                    const bool stacked = p.x0 == q.x0 && p.x1 == q.x1 && (p.y1 == q.y0 || q.y1 == p.y0);
+                    const bool beside = p.y0 == q.y0 && p.y1 == q.y1 && (p.x1 == q.x0 || q.x1 == p.x0);
+                    if (stacked || beside) {
+                        p = Box{std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+                        parts[b] = parts[--count];
+                        joined = true;
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            glScissor(parts[i].x0, parts[i].y0, parts[i].x1 - parts[i].x0, parts[i].y1 - parts[i].y0);
+            call();
+        }
+        glScissor(frame.x0, frame.y0, std::max(frame.x1 - frame.x0, 0), std::max(frame.y1 - frame.y0, 0));
+        return;
+    }
     for (size_t i = 0; i < rects.size(); ++i) {
         if (!all && (mask & (1ull << i)) == 0) {
             continue;
@@ -314,7 +375,6 @@ void inFrameRects(uint64_t mask, bool all, Call call)
         glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
         call();
     }
-    const Box frame = cut(*damage->getFrameBox());
     glScissor(frame.x0, frame.y0, std::max(frame.x1 - frame.x0, 0), std::max(frame.y1 - frame.y0, 0));
 }
 

@@ -31,8 +31,11 @@ struct Queue {
     KTGLProgram* program = nullptr;
     ktBlendFunc blendFunc{0, 0};
     kmMat4 projection{};
-    // The frame's rectangles the queued quads reach (see KTScreenDamage::setFrameRects).
+    // The frame's rectangles the queued quads reach (see KTScreenDamage::setFrameRects), and the
+    // box around them while each one's is known.
     uint64_t rects = ~0ull;
+    KTScreenBox box;
+    bool boxKnown = false;
 };
 
 Queue s_queue;
@@ -189,8 +192,11 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     // A frame drawing a box of the screen leaves out what lies outside it; drawing several, what
     // reaches none of them, and the run is drawn in those its quads reach.
     uint64_t reached = ~0ull;
+    KTScreenBox placedBox;
+    bool placedKnown = false;
     if (damage.drawsByFrameRects()) {
-        reached = damage.rectsReachedByQuad(&placed, sizeof(ktV3F_C4B_T2F), projection);
+        placedKnown = damage.quadBox(&placed, sizeof(ktV3F_C4B_T2F), projection, placedBox);
+        reached = placedKnown ? damage.rectsReachedByBox(placedBox) : ~0ull;
         if (reached == 0) {
             return true;
         }
@@ -249,11 +255,18 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
             s_queue.blendFunc = blendFunc;
             s_queue.projection = projection;
             s_queue.rects = 0;
+            s_queue.box = placedBox;
+            s_queue.boxKnown = placedKnown;
             // Kept alive until drawn.
             s_queue.atlas->setTexture(texture);
         }
         s_queue.quads[s_queue.count++] = shading ? shaded[i] : placed;
         s_queue.rects |= reached;
+        s_queue.boxKnown = s_queue.boxKnown && placedKnown;
+        if (s_queue.boxKnown) {
+            s_queue.box = KTScreenBox{std::min(s_queue.box.x0, placedBox.x0), std::min(s_queue.box.y0, placedBox.y0),
+                                      std::max(s_queue.box.x1, placedBox.x1), std::max(s_queue.box.y1, placedBox.y1)};
+        }
     }
     return true;
 }
@@ -290,7 +303,12 @@ void KTSpriteRun::drawPending()
     s_queue.program->use();
     s_queue.program->setUniformsForBuiltins(s_queue.projection, identity);
     ktGLBlendFunc(s_queue.blendFunc.src, s_queue.blendFunc.dst);
-    KTDirector::sharedDirector()->getScreenDamage().setDrawRects(s_queue.rects);
+    KTScreenDamage& damage = KTDirector::sharedDirector()->getScreenDamage();
+    if (s_queue.boxKnown) {
+        damage.setDrawRects(s_queue.rects, s_queue.box);
+    } else {
+        damage.setDrawRects(s_queue.rects);
+    }
     s_queue.atlas->setDirty(true);
     s_queue.atlas->drawNumberOfQuads(s_queue.count, 0);
     s_queue.atlas->setTexture(nullptr);

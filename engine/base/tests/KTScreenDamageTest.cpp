@@ -319,6 +319,28 @@ TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
     EXPECT_LT(apart[0].area() + apart[1].area(), 10000);
 }
 
+// Two bands of sky a few pixels apart in width, one above the other, and a thin column that
+// reaches up into the box around them: joining the bands would swallow the column and the
+// screen beside it. What a join adds is counted with what it swallows, so the three stay apart.
+TEST(ScreenDamageTest, AJoinCountsThePixelsOfWhatItSwallows)
+{
+    const std::vector<Box> boxes = {{0, 304, 496, 320}, {0, 320, 528, 336}, {512, 0, 528, 320}};
+    long area = 0;
+    for (const Box& box : boxes) {
+        area += box.area();
+    }
+    std::vector<Box> merged = boxes;
+    KTScreenDamage::mergeBoxes(merged, KTScreenDamage::kMaxBoxes);
+    long mergedArea = 0;
+    for (const Box& box : merged) {
+        mergedArea += box.area();
+    }
+    for (const Box& box : boxes) {
+        EXPECT_TRUE(covers(merged, box.x0, box.y0) && covers(merged, box.x1 - 1, box.y1 - 1));
+    }
+    EXPECT_LE(mergedArea, area + KTScreenDamage::kJoinCostPixels) << merged.size() << " boxes";
+}
+
 // The bands of cells a drifting translucent layer changes: each column of 48 pixels holds a run of
 // rows whose height and place wander, as under the ragged lower edge of a row of clouds. They are
 // gathered into at most kMaxBoxes rectangles that hold every changed box and fill not much more

@@ -268,6 +268,80 @@ TEST_F(MainMenuTest, ItsRestFramesDrawnByTheirChangesShowTheFramesDrawnWhole)
     director->setOpenGLView(view);
 }
 
+// A window whose back buffer keeps its pixels and that notes the boxes each frame sends.
+class PresentingView : public kite::test::KeepingView {
+public:
+    using KeepingView::KeepingView;
+    void presentChanges(const std::vector<kite::KTScreenBox>& boxes) override { presented = boxes; }
+    void swapBuffers() override { presented.assign(1, kite::KTScreenBox{0, 0, 1 << 20, 1 << 20}); }
+
+    std::vector<kite::KTScreenBox> presented;
+};
+
+// The frames a flash of lightning changes are drawn by the cells it lights (and what else
+// moved), not as one box around the sky: each is drawn in part, sends no more than the lit cells
+// and a margin, and shows what the same frame drawn whole shows, pixel for pixel.
+TEST_F(MainMenuTest, ItsLightFramesAreDrawnByTheCellsTheLightChanges)
+{
+    PresentingView presenting(&log);
+    director->setOpenGLView(&presenting);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    MainMenu* menu = show(true);
+    advance(2.5f);
+    BackdropCache* backdrop = menu->getBackdrop();
+    ASSERT_NE(nullptr, backdrop);
+    director->setDrawsChangesOnly(true);
+    frame();
+    menu->startLightning(0.0f);
+    const double window = 960.0 * 640.0;
+    int litFrames = 0;
+    int lastOpacity = backdrop->lightOpacity();
+    for (int i = 0; i < 40 && litFrames < 6; ++i) {
+        const unsigned int partialBefore = director->getPartialFrames();
+        frame(1.0 / 60);
+        const int opacity = backdrop->lightOpacity();
+        if (opacity == lastOpacity) {
+            continue;
+        }
+        lastOpacity = opacity;
+        ++litFrames;
+        const std::string when = "frame " + std::to_string(i) + ", light at " + std::to_string(opacity);
+        EXPECT_EQ(partialBefore + 1, director->getPartialFrames()) << when << ": drawn by its changes";
+        long presentedArea = 0;
+        for (const kite::KTScreenBox& box : presenting.presented) {
+            presentedArea += box.cutTo(kite::KTScreenBox{0, 0, 960, 640}).area();
+        }
+        // The lit cells in window pixels: the picture's texels are the design's points times
+        // the content scale, drawn over the 480 x 320 points of the window.
+        const double pixelsPerTexel = 960.0 / (480.0 * static_cast<double>(director->getContentScaleFactor()));
+        double litArea = 0.0;
+        for (const kite::KTScreenBox& cell : backdrop->getLitRects()) {
+            litArea += static_cast<double>(cell.area()) * pixelsPerTexel * pixelsPerTexel;
+        }
+        EXPECT_GT(litArea, 0.0);
+        // Cells that the buttons and the title hide are left out; nothing is joined in beyond a
+        // margin for what else moved.
+        EXPECT_LE(static_cast<double>(presentedArea), litArea + 0.08 * window) << when;
+        EXPECT_GT(presenting.presented.size(), 1u) << when << ": the cells, not one box around them";
+
+        const std::vector<Pixel> drawnByCells = readPixels(0, 0, 960, 640);
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<Pixel> drawnWhole = readPixels(0, 0, 960, 640);
+        ASSERT_EQ(drawnWhole.size(), drawnByCells.size());
+        int differing = 0;
+        for (size_t p = 0; p < drawnWhole.size(); ++p) {
+            const Pixel& a = drawnWhole[p];
+            const Pixel& b = drawnByCells[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        EXPECT_EQ(0, differing) << when;
+    }
+    EXPECT_GE(litFrames, 3);
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
+}
+
 TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
 {
     MainMenu* menu = MainMenu::create(false, false);
