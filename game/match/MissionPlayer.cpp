@@ -63,6 +63,11 @@ const int kFightRounds = 1;
 const int kGunMinReach = 2;
 // How near its squad's leader a reserve is kept.
 const int kReserveRadius = 2;
+// The rounds before a place to hold is checked in which the enemies on it are the side's first foes.
+const int kClearRounds = 3;
+// The rounds beyond its way to a base to take that a captor keeps for the capture, before it goes
+// whatever the enemy.
+const int kCaptorSlack = 1;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -197,6 +202,7 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
         case Kind::kHold:
             goal.tile = tileAt(stored("x", goal.id), stored("y", goal.id));
             goal.radius = std::max(0, stored("radius", goal.id));
+            goal.round = goal.kind == Kind::kHold ? stored("round", goal.id) : -1;
             // A place only one unit can reach for the side: the unit to bring there.
             goal.unit = goal.kind == Kind::kReach ? livingUnit(stored("unit", goal.id)) : nullptr;
             break;
@@ -339,7 +345,9 @@ void MissionPlayer::playTurn(AiPlayer* player)
             isHeldByEnemy(goal.unit, player) && (frontReached(player, goal.tile) || captorsShort(player))) {
             for (Unit* unit : chooseCaptors(player, goal.unit, guarded)) {
                 guarded.push_back(unit);
-                stations.push_back({unit, goal.tile, 1, kCaptorKeepOff, nullptr});
+                // Kept off the enemy while the rounds allow; the base is not left untaken for it.
+                const int keepOff = mustHurry(unit, goal.tile, roundsLeft()) ? 0 : kCaptorKeepOff;
+                stations.push_back({unit, goal.tile, 1, keepOff, nullptr});
             }
         }
     }
@@ -395,6 +403,7 @@ void MissionPlayer::playTurn(AiPlayer* player)
         }
         fireFromHere(player, station.unit, sparedUnits);
     }
+    fillHoldAreas(player, goals, guarded, sparedUnits);
     for (Unit* unit : guarded) {
         if (unit->getAiState() != AiState::kPassive) {
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
@@ -863,7 +872,139 @@ std::vector<int> MissionPlayer::objectiveFoes(Player* player, const std::vector<
             }
         }
     }
+    // The enemies on a place to hold are fought first in the rounds before its check: one left
+    // there when the check comes loses it.
+    IMissionScript* script = IMissionScript::shared();
+    const int round = script != nullptr && script->runs() ? script->getCurrentRound() : -1;
+    for (const Goal& goal : goals) {
+        if (!goal.primary || goal.kind != Kind::kHold || goal.round < 0 || round < goal.round - kClearRounds) {
+            continue;
+        }
+        for (HexTile* tile : holdArea(goal)) {
+            auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
+            if (unit != nullptr && !unit->isDead() && !unit->isBase() && unit->getPlayer() != nullptr &&
+                unit->getPlayer() != player && unit->getPlayer()->getPlayerIndex() >= 0 &&
+                std::find(foes.begin(), foes.end(), unit->getID()) == foes.end()) {
+                foes.push_back(unit->getID());
+            }
+        }
+    }
     return foes;
+}
+
+std::vector<HexTile*> MissionPlayer::holdArea(const Goal& goal)
+{
+    if (goal.tile == nullptr || HexMap::currentMap == nullptr) {
+        return {};
+    }
+    return HexMap::currentMap->getTilesInRadius(goal.tile, goal.radius, true);
+}
+
+void MissionPlayer::fillHoldAreas(AiPlayer* player, const std::vector<Goal>& goals, std::vector<Unit*>& guarded,
+                                  const std::vector<Unit*>& spared)
+{
+    IMissionScript* script = IMissionScript::shared();
+    if (script == nullptr || !script->runs()) {
+        return;
+    }
+    const int round = script->getCurrentRound();
+    AiData* data = player->getAiData();
+    for (const Goal& goal : goals) {
+        // The side's turn before the check is the last in which it decides who stands there.
+        if (!goal.primary || goal.kind != Kind::kHold || goal.round < 0 || round != goal.round - 1) {
+            continue;
+        }
+        const std::vector<HexTile*> area = holdArea(goal);
+        auto inArea = [&area](Unit* unit) {
+            return unit->getTile() != nullptr && std::find(area.begin(), area.end(), unit->getTile()) != area.end();
+        };
+        bool enemyLeft = false;
+        for (HexTile* tile : area) {
+            auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
+            enemyLeft = enemyLeft || (unit != nullptr && !unit->isDead() && unit->getPlayer() != nullptr &&
+                                      unit->getPlayer() != player && unit->getPlayer()->getPlayerIndex() >= 0);
+        }
+        // The free tiles nearest the enemy first, each to the nearest unit outside the area that
+        // gets there this turn, else to the unit on the area farthest from the enemy that gets
+        // there (the tile it leaves is farther from the enemy than the one it takes).
+        for (size_t placed = 0; placed <= area.size(); ++placed) {
+            std::vector<HexTile*> free;
+            for (HexTile* tile : area) {
+                if (!tile->hasUnits()) {
+                    free.push_back(tile);
+                }
+            }
+            std::stable_sort(free.begin(), free.end(), [&](HexTile* a, HexTile* b) {
+                const int nearA = threat(player, a);
+                const int nearB = threat(player, b);
+                return nearA != nearB ? nearA < nearB : distance(a, goal.tile) < distance(b, goal.tile);
+            });
+            Unit* chosen = nullptr;
+            HexTile* taken = nullptr;
+            for (HexTile* tile : free) {
+                const int near = threat(player, tile);
+                // Outside units by their way to the tile, then those on the area by how far from the enemy they stand.
+                int best = INT_MAX;
+                for (Unit* unit : unitsOnMap(player)) {
+                    if (unit->isBase() || contains(guarded, unit) || unit->getCurrentActionPoints() < 1 ||
+                        tile->getCost(unit) < 0 || data->isReservedAgainst(tile, unit) ||
+                        (isRangedGun(unit) && near <= 1)) {
+                        continue;
+                    }
+                    int rank = 0;
+                    if (inArea(unit)) {
+                        const int own = threat(player, unit->getTile());
+                        if (own <= near) {
+                            continue;
+                        }
+                        rank = INT_MAX / 2 - std::min(own, INT_MAX / 4);
+                    } else {
+                        rank = distance(unit->getTile(), tile);
+                    }
+                    if (rank >= best) {
+                        continue;
+                    }
+                    const std::vector<HexTile*> reach = freeTilesInReach(unit);
+                    if (std::find(reach.begin(), reach.end(), tile) != reach.end()) {
+                        chosen = unit;
+                        best = rank;
+                    }
+                }
+                if (chosen != nullptr) {
+                    taken = tile;
+                    break;
+                }
+            }
+            if (chosen == nullptr) {
+                break;
+            }
+            guarded.push_back(chosen);
+            if (moveTo(chosen, taken)) {
+                fireFromHere(player, chosen, spared);
+            }
+        }
+        // With the area clear, those on it stay; an enemy still there is left to the computer's fight.
+        if (!enemyLeft) {
+            for (Unit* unit : unitsOnMap(player)) {
+                if (!unit->isBase() && inArea(unit) && !contains(guarded, unit)) {
+                    guarded.push_back(unit);
+                    fireFromHere(player, unit, spared);
+                }
+            }
+        }
+    }
+}
+
+bool MissionPlayer::mustHurry(Unit* captor, HexTile* base, int left)
+{
+    if (left < 0 || captor->getTile() == nullptr || base == nullptr) {
+        return false;
+    }
+    // The turns that bring it beside the base at its full moves, the one that takes it included.
+    const int moves = std::max(1, captor->getMaxActionPoints());
+    const int way = std::max(0, distance(captor->getTile(), base) - 1);
+    const int turns = std::max(1, (way + moves - 1) / moves);
+    return turns + kCaptorSlack >= left;
 }
 
 int MissionPlayer::roundsLeft()

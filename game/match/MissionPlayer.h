@@ -33,6 +33,8 @@ public:
         HexTile* tile = nullptr;
         // The area around the tile that counts (reach, hold).
         int radius = 0;
+        // The round whose start checks a place to hold, -1 for any other goal.
+        int round = -1;
         Unit* unit = nullptr;
     };
 
@@ -128,9 +130,21 @@ private:
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target; a captor for the base to take first when the side lacks one.
     void buyReinforcements(Player* side, HexTile* target, HexTile* captorFor);
-    // The units (by id) of the groups the primary objectives ask to destroy: the side's shots
-    // that finish one of them come first.
+    // The units (by id) of the groups the primary objectives ask to destroy, and the enemies
+    // standing on a primary place to hold in the rounds before its check: the side's shots that
+    // finish one of them come first.
     static std::vector<int> objectiveFoes(Player* side, const std::vector<Goal>& goals);
+    // The tiles of a place to hold that count for its check.
+    static std::vector<HexTile*> holdArea(const Goal& goal);
+    // In the last turn before a primary place to hold is checked, the side's units fill its free
+    // tiles, so that no enemy can step onto it before the check, and those standing on it stay
+    // there once no enemy is left on it; each fires from where it stands. The units it places
+    // are added to the guarded ones.
+    void fillHoldAreas(AiPlayer* side, const std::vector<Goal>& goals, std::vector<Unit*>& guarded,
+                       const std::vector<Unit*>& spared);
+    // Whether a captor on its way to the base must go whatever the enemy: the rounds left barely
+    // bring it there and leave it one to take the base.
+    static bool mustHurry(Unit* captor, HexTile* base, int left);
     // The rounds the mission has left before its limit, -1 when it sets none.
     static int roundsLeft();
     // Whether the squad's pace so far (since its leader was first sent at a place) fails to bring

@@ -249,6 +249,26 @@ TEST_F(MissionPlayerTest, TheLastCaptorKeepsOutOfAFightBeforeTheFrontReachesTheB
     EXPECT_EQ(result.compare(0, 32, "result winner none reason limit "), 0) << result;
 }
 
+TEST_F(MissionPlayerTest, TheLastCaptorGoesForTheBaseWhateverTheEnemyOnceTheRoundsBarelyBringItThere)
+{
+    // The Soviet truck on the way keeps the side's one captor, slow on its feet, off every tile
+    // from which it could get beside the base; kept off to the end, it never takes the base.
+    writeMission("missionlib.setRoundLimit(6)\nmissionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)");
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kInfantry].maxActionPoints = 2;
+    sUnitData[kBase].isCapturable = true;
+    sUnitData[kBase].maxActionPoints = 0;
+    sUnitData[kTruck].maxActionPoints = 0;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, kInfantry, 0, 0, 2);
+    addUnit(5, kBase, 1, 4, 2);
+    addUnit(7, kTruck, 1, 2, 2);
+    const std::string result = play(7);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
 TEST_F(MissionPlayerTest, ACaptorStoppedOnItsWayBySightingAnEnemySetsOutAgainTheSameTurn)
 {
     // The Soviet tank comes into sight after the captor's first step and stops its walk; the
@@ -473,6 +493,22 @@ TEST_F(ShippedMissionTest, OneMoreUnitWinsAtLeastAsOften)
     EXPECT_GE(with, without);
     // The mission is no lost cause either way.
     EXPECT_GE(without, 4);
+}
+
+// Shipped missions lost at their check by a player that kept to the march: "Hold the Crossing"
+// with a German squad stepping onto the crossing in the last turn before it is checked, and "The
+// Fortress" with the captors kept off a KV-1 beside the empty headquarters to the round limit.
+// Played for the objective's condition, the side fills the crossing's free tiles nearest the
+// enemy and the captors go for the headquarters while the rounds allow.
+TEST_F(ShippedMissionTest, TheObjectiveIsMetAtItsCheck)
+{
+    const struct {
+        int level;
+        unsigned long seed;
+    } cases[] = {{1262, 161007}, {1142, 161011}};
+    for (const auto& match : cases) {
+        EXPECT_TRUE(wins(match.level, match.seed)) << match.level << " seed " << match.seed;
+    }
 }
 
 // "Silence the Guns" with the ZiS-3 the Soviet battle group once had, and with a fourth Tiger
