@@ -1,5 +1,4 @@
 #include "game/scenes/LoadingSceneGame.h"
-#include "game/scenes/OnlineNotices.h"
 
 #include <GLES2/gl2.h>
 
@@ -52,6 +51,7 @@
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/OnlineNotices.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/script/Subtitle.h"
@@ -423,7 +423,9 @@ void LoadingSceneGame::waitForOpenersTurn()
     const std::string& matchId = match->getMatchIdentifier();
     const std::string opener = match->getActiveParticipantID();
     if (levelId < 0) {
-        levelId = MatchFolder::levelOf(matchId);
+        // The level its map variant names, when it names one.
+        const int variant = MatchFolder::variantOf(matchId);
+        levelId = variant >= 0 ? OnlineMapConfig::getOnlyMapOfMatchVariant(variant) : -1;
     }
     const int side = MatchFolder::localSide(matchId);
     initOnlineMultiplayerUi(side != 0 ? side : startSettings.faction);

@@ -6,7 +6,6 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/multiplayer/platform/MultiplayerManager.h"
-#include "game/core/OnlineMapConfig.h"
 
 namespace ashvale {
 
@@ -47,7 +46,7 @@ int MatchFolder::localSide(const std::string& matchId)
     return 0;
 }
 
-int MatchFolder::levelOf(const std::string& matchId)
+int MatchFolder::variantOf(const std::string& matchId)
 {
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> local = service();
     if (!local) {
@@ -55,7 +54,7 @@ int MatchFolder::levelOf(const std::string& matchId)
     }
     for (const qvplatform::LocalMatchFile& match : local->playerMatches()) {
         if (match.matchId == matchId) {
-            return OnlineMapConfig::getOnlyMapOfMatchVariant(match.variant);
+            return match.variant;
         }
     }
     return -1;

@@ -21,8 +21,8 @@ public:
     static bool use(const std::string& folder);
     // The side (1 or 2) this player holds in a match of the folder; 0 when unknown.
     static int localSide(const std::string& matchId);
-    // The level a match of the folder is played on, when its map variant names one; -1 otherwise.
-    static int levelOf(const std::string& matchId);
+    // The map variant of a match of the folder; -1 for a match the folder does not hold.
+    static int variantOf(const std::string& matchId);
     // The match service of the game's multiplayer module; null when another backend runs it.
     static std::shared_ptr<qvplatform::MultiplayerBackendLocal> service();
     // Starts the multiplayer manager and sets its match service up as the game plays online: the
