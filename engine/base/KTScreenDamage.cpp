@@ -33,7 +33,7 @@ uint64_t mix(uint64_t h)
 
 KTScreenDamage::Box unite(const KTScreenDamage::Box& a, const KTScreenDamage::Box& b)
 {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return a.unitedWith(b);
 }
 
 KTScreenDamage::Box intersect(const KTScreenDamage::Box& a, const KTScreenDamage::Box& b)
@@ -705,33 +705,6 @@ uint64_t KTScreenDamage::rectsReachedByBox(const Box& box) const
     return mask;
 }
 
-uint64_t KTScreenDamage::rectsReachedBy(const void* positions, size_t count, int components, size_t stride,
-                                        const kmMat4& modelView, const kmMat4& projection) const
-{
-    if (frameRects.empty()) {
-        return ~0ull;
-    }
-    kmMat4 mvp;
-    multiply(mvp, projection, modelView);
-    Box box;
-    if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
-        return ~0ull;
-    }
-    return rectsReachedByBox(box);
-}
-
-uint64_t KTScreenDamage::rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const
-{
-    if (frameRects.empty()) {
-        return ~0ull;
-    }
-    Box box;
-    if (!boundsOf(projection, static_cast<const float*>(quad), 4, 3, vertexStride, box)) {
-        return ~0ull;
-    }
-    return rectsReachedByBox(box);
-}
-
 void KTScreenDamage::setFrameBox(const Box* box)
 {
     frameBoxSet = box != nullptr;
@@ -1210,8 +1183,6 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
                     swallowed->push_back(k);
                 }
             }
-        }
-        if (swallowed != nullptr) {
             rectangles[a] = joined;
         }
         return joined.area() - held;

@@ -28,6 +28,12 @@ struct KTScreenBox {
         return {x0 > other.x0 ? x0 : other.x0, y0 > other.y0 ? y0 : other.y0, x1 < other.x1 ? x1 : other.x1,
                 y1 < other.y1 ? y1 : other.y1};
     }
+    // The smallest box holding both.
+    KTScreenBox unitedWith(const KTScreenBox& other) const
+    {
+        return {x0 < other.x0 ? x0 : other.x0, y0 < other.y0 ? y0 : other.y0, x1 > other.x1 ? x1 : other.x1,
+                y1 > other.y1 ? y1 : other.y1};
+    }
     bool operator==(const KTScreenBox& other) const
     {
         return x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1;
@@ -183,13 +189,9 @@ public:
     // Whether draws for the screen are made rectangle by rectangle now (more than one rectangle,
     // not drawing into a texture).
     bool drawsByFrameRects() const { return frameRects.size() > 1 && offscreenDepth == 0; }
-    // The frame's rectangles that a draw reaches, one bit each (every bit while the frame has
-    // none): those whose boxes meet the box of vertices placed as noteVertices places them, of a
-    // quad already placed by the model-view, or of a box of window pixels. A draw whose extent is
+    // The frame's rectangles that a box of window pixels reaches, one bit each (every bit while
+    // the frame has none); the box of a draw is verticesBox's or quadBox's, and a draw whose box is
     // not known reaches every rectangle.
-    uint64_t rectsReachedBy(const void* positions, size_t count, int components, size_t stride,
-                            const kmMat4& modelView, const kmMat4& projection) const;
-    uint64_t rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const;
     uint64_t rectsReachedByBox(const Box& box) const;
     // The rectangles the next draw calls are made in (set by the draw's question, ktSkipDraw and
     // its kin, before its draw calls), and with `box` the box of window pixels that holds every

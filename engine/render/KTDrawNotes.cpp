@@ -154,8 +154,7 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
                     break;
                 }
                 reached |= damage.rectsReachedByBox(box);
-                around = i == 0 ? box : KTScreenBox{std::min(around.x0, box.x0), std::min(around.y0, box.y0),
-                                                    std::max(around.x1, box.x1), std::max(around.y1, box.y1)};
+                around = i == 0 ? box : around.unitedWith(box);
             }
             if (known && count > 0) {
                 damage.setDrawRects(reached, around);
@@ -350,7 +349,7 @@ void inFrameRects(uint64_t mask, bool all, Call call)
                     const bool stacked = p.x0 == q.x0 && p.x1 == q.x1 && (p.y1 == q.y0 || q.y1 == p.y0);
                     const bool beside = p.y0 == q.y0 && p.y1 == q.y1 && (p.x1 == q.x0 || q.x1 == p.x0);
                     if (stacked || beside) {
-                        p = Box{std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+                        p = p.unitedWith(q);
                         parts[b] = parts[--count];
                         joined = true;
                     }

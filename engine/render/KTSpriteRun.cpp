@@ -264,8 +264,7 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
         s_queue.rects |= reached;
         s_queue.boxKnown = s_queue.boxKnown && placedKnown;
         if (s_queue.boxKnown) {
-            s_queue.box = KTScreenBox{std::min(s_queue.box.x0, placedBox.x0), std::min(s_queue.box.y0, placedBox.y0),
-                                      std::max(s_queue.box.x1, placedBox.x1), std::max(s_queue.box.y1, placedBox.y1)};
+            s_queue.box = s_queue.box.unitedWith(placedBox);
         }
     }
     return true;

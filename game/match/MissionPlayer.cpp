@@ -149,10 +149,10 @@ float shotValue(Player* side, Unit* unit, Unit* foe)
     return damage / static_cast<float>(foe->getMaxHealth()) - answer / static_cast<float>(unit->getMaxHealth());
 }
 
-// Whether another side holds the base (one no side holds falls to the first captor that comes).
-bool isHeldByEnemy(Unit* base, Player* side)
+// Whether another side holds the unit (a base no side holds falls to the first captor that comes).
+bool isHeldByEnemy(Unit* unit, Player* side)
 {
-    return base->getPlayer() != nullptr && base->getPlayer() != side && base->getPlayer()->getPlayerIndex() >= 0;
+    return unit->getPlayer() != nullptr && unit->getPlayer() != side && unit->getPlayer()->getPlayerIndex() >= 0;
 }
 
 // Whether the enemy is one the side may fire at.
@@ -882,8 +882,7 @@ std::vector<int> MissionPlayer::objectiveFoes(Player* player, const std::vector<
         }
         for (HexTile* tile : holdArea(goal)) {
             auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
-            if (unit != nullptr && !unit->isDead() && !unit->isBase() && unit->getPlayer() != nullptr &&
-                unit->getPlayer() != player && unit->getPlayer()->getPlayerIndex() >= 0 &&
+            if (unit != nullptr && !unit->isDead() && !unit->isBase() && isHeldByEnemy(unit, player) &&
                 std::find(foes.begin(), foes.end(), unit->getID()) == foes.end()) {
                 foes.push_back(unit->getID());
             }
@@ -921,8 +920,7 @@ void MissionPlayer::fillHoldAreas(AiPlayer* player, const std::vector<Goal>& goa
         bool enemyLeft = false;
         for (HexTile* tile : area) {
             auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
-            enemyLeft = enemyLeft || (unit != nullptr && !unit->isDead() && unit->getPlayer() != nullptr &&
-                                      unit->getPlayer() != player && unit->getPlayer()->getPlayerIndex() >= 0);
+            enemyLeft = enemyLeft || (unit != nullptr && !unit->isDead() && isHeldByEnemy(unit, player));
         }
         // The free tiles nearest the enemy first, each to the nearest unit outside the area that
         // gets there this turn, else to the unit on the area farthest from the enemy that gets

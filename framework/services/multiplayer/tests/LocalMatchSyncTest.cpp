@@ -230,6 +230,18 @@ protected:
         frames(2);
     }
 
+    // A turn another copy wrote over `base`, off the folder's line: its next revision, `size`
+    // bytes of `fill` for data, the turn handed to the side at `next`.
+    static LocalMatchFile turnOver(const LocalMatchFile& base, size_t size, char fill, int next)
+    {
+        LocalMatchFile turn = base;
+        turn.becomeNextRevisionOf(base, true);
+        turn.data.assign(size, fill);
+        turn.activeIndex = next;
+        ++turn.turns;
+        return turn;
+    }
+
     LocalMatchFile read(const std::string& folder, const std::string& matchId)
     {
         LocalMatchFile match;
@@ -1022,11 +1034,7 @@ TEST_F(LocalMatchSyncTest, ARevisionOfAnotherLineEndsBothCopiesOnTheFoldersLine)
     ASSERT_EQ("turn 2 of Anna", dataIn(folderB, id));
     playerA.take();
     playerB.take();
-    LocalMatchFile sibling = before;
-    sibling.becomeNextRevisionOf(before, true);
-    sibling.data.assign(9, 's');
-    sibling.activeIndex = 1;
-    ++sibling.turns;
+    const LocalMatchFile sibling = turnOver(before, 9, 's', 1);
     ASSERT_EQ(read(folderA, id).revision, sibling.revision);
     ASSERT_NE(read(folderA, id).writeId, sibling.writeId);
     copyEvery = 0;
@@ -1359,11 +1367,7 @@ TEST_F(LocalMatchSyncTest, ASecondTurnOverTheStateOfATakenOneIsCheckedAgainstTha
         }
         playerA.take();
         playerB.take();
-        LocalMatchFile second = agreed;
-        second.becomeNextRevisionOf(agreed, true);
-        second.data.assign(12, 'b');
-        second.activeIndex = 0;
-        ++second.turns;
+        const LocalMatchFile second = turnOver(agreed, 12, 'b', 0);
         ASSERT_EQ(read(folderA, id).revision, second.revision);
         copyEvery = 0;
         for (const std::string& folder : {folderA, folderB}) {
