@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/model/OrderEnds.h"
+
 namespace ashvale {
 
 // Number of a game event sent through the game event dispatcher.
@@ -44,29 +46,29 @@ enum : GameEvent {
     kGameEventGameOver = 31,                // Message or PlayerMessage
     kGameEventLeaveMatch = 32,
     kGameEventAttackStarted = 33,           // UnitInteractionMessage
-    kGameEventCombatEnded = 34,             // UnitInteractionMessage
+    kGameEventCombatEnded = kOrderEndCombat, // UnitInteractionMessage
     kGameEventSquadsMerged = 35,            // UnitMessage
     kGameEventUnitDied = 36,                // UnitMessage
-    kGameEventUnitDestroyedItself = 37,     // UnitMessage
+    kGameEventUnitDestroyedItself = kOrderEndSelfDestruction, // UnitMessage
     kGameEventMovementStarted = 38,         // UnitMessage
     kGameEventEnteredTile = 39,             // UnitMessage
-    kGameEventMovementFinished = 40,        // UnitMessage
+    kGameEventMovementFinished = kOrderEndWalk, // UnitMessage
     kGameEventSupplyStarted = 41,           // UnitInteractionMessage
-    kGameEventSupplyEnded = 42,             // queued; UnitInteractionMessage; meta 1 finished, 0 cancelled
+    kGameEventSupplyEnded = kOrderEndSupply, // queued; UnitInteractionMessage; meta 1 finished, 0 cancelled
     kGameEventCaptureStarted = 43,          // UnitInteractionMessage
-    kGameEventCaptureEnded = 44,            // queued; UnitInteractionMessage; meta 1 finished, 0 cancelled
+    kGameEventCaptureEnded = kOrderEndCapture, // queued; UnitInteractionMessage; meta 1 finished, 0 cancelled
     kGameEventLoadingStarted = 45,          // UnitInteractionMessage
-    kGameEventLoadingFinished = 46,         // UnitInteractionMessage
+    kGameEventLoadingFinished = kOrderEndBoarding, // UnitInteractionMessage
     kGameEventUnloadingStarted = 47,        // TargetedUnitInteractionMessage
-    kGameEventUnloadingFinished = 48,       // TargetedUnitInteractionMessage
+    kGameEventUnloadingFinished = kOrderEndUnloading, // TargetedUnitInteractionMessage
     kGameEventFortificationStarted = 49,    // UnitMessage
-    kGameEventFortified = 50,               // UnitMessage
+    kGameEventFortified = kOrderEndFortified, // UnitMessage
     kGameEventUnfortificationStarted = 51,  // UnitMessage
-    kGameEventUnfortified = 52,             // UnitMessage
+    kGameEventUnfortified = kOrderEndUnfortified, // UnitMessage
     kGameEventCamouflageStarted = 53,       // UnitMessage
-    kGameEventCamouflaged = 54,             // UnitMessage
+    kGameEventCamouflaged = kOrderEndCamouflaged, // UnitMessage
     kGameEventCamouflageRemovalStarted = 55, // UnitMessage
-    kGameEventCamouflageRemoved = 56,       // UnitMessage
+    kGameEventCamouflageRemoved = kOrderEndCamouflageRemoved, // UnitMessage
     kGameEventInteractionModeLeftByComponent = 57, // UnitMessage; first the mode
     kGameEventOutOfAmmunition = 58,         // UnitMessage
     kGameEventOutOfFuel = 59,               // UnitMessage

@@ -271,8 +271,8 @@ void GlobalHud::setupInteractionButtons()
             button->setHintKey(hints[command]);
         }
     }
-    addCostDisplay(interactionButtons[0], OrderPrices::kFortify);
-    addCostDisplay(interactionButtons[1], OrderPrices::kFortify);
+    addCostDisplay(interactionButtons[0], OrderPrices::price(Order::kFortify, nullptr, -1));
+    addCostDisplay(interactionButtons[1], OrderPrices::price(Order::kCamouflage, nullptr, -1));
     addCostDisplay(interactionButtons[5], 0);
     addCostDisplay(interactionButtons[6], 0);
 
@@ -799,7 +799,8 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
                 clickOff(button);
                 return;
             }
-            unit->getPlayer()->payFor(command == 0 ? Order::kFortify : Order::kCamouflage, OrderPrices::kFortify);
+            const Order::Kind kind = command == 0 ? Order::kFortify : Order::kCamouflage;
+            unit->getPlayer()->payFor(kind, OrderPrices::price(kind, unit, -1));
         }
     } else if (command >= kFirstReinforcementButton && command < kFirstReinforcementButton + reinforcementCount) {
         clickReinforcementButton(unit, button, command);

@@ -12,6 +12,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "game/model/Order.h"
+#include "game/model/OrderKinds.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/OrderRules.h"
 #include "game/core/IGlobalHud.h"
@@ -84,14 +85,11 @@ struct ReplayedSide {
 const float kAwaitLimit = 30.0f;
 const int kAwaitTag = 0x5e11;
 
-// The end event that finishes a recorded action of types 1 to 10.
+// The event that ends the showing of a recorded order; -1 for a record shown at once.
 int awaitedEndOf(int type)
 {
-    static const int ends[] = {kGameEventMovementFinished, kGameEventCombatEnded, kGameEventSupplyEnded,
-                               kGameEventCaptureEnded, kGameEventLoadingFinished, kGameEventUnloadingFinished,
-                               kGameEventFortified, kGameEventUnfortified, kGameEventCamouflaged,
-                               kGameEventCamouflageRemoved, kGameEventUnitDestroyedItself};
-    return type >= 0 && type <= 10 ? ends[type] : -1;
+    const OrderKind* kind = OrderKinds::ofRecord(type);
+    return kind != nullptr ? kind->end : -1;
 }
 
 Unit* unitOf(const Message& message)
@@ -431,7 +429,7 @@ void ActionRecorder::recordNewUnitStates()
 }
 
 void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x,
-                                      int y, int awaited)
+                                      int y)
 {
     if (active == nullptr) {
         return;
@@ -448,7 +446,7 @@ void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Uni
         action.aiState = squadSource->getAiState();
     }
     recordAction(action);
-    awaitedEvent = awaited;
+    awaitedEvent = awaitedEndOf(type);
     awaitedActive = action.activeId;
     awaitedPassive = action.passiveId;
 }
@@ -535,30 +533,29 @@ void ActionRecorder::handleEvent(const Message& message)
     }
     case kGameEventAttackStarted:
         if (mayRecord(active)) {
-            recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
-                             kGameEventCombatEnded);
+            recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1);
         }
         break;
     case kGameEventSupplyStarted:
         if (mayRecord(active)) {
-            recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
+            recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1);
         }
         break;
     case kGameEventCaptureStarted:
         if (mayRecord(active)) {
-            recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
+            recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1);
         }
         break;
     case kGameEventLoadingStarted:
         if (mayRecord(passive)) {
-            recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
+            recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1);
         }
         break;
     case kGameEventUnloadingStarted: {
         const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
         if (targeted != nullptr && mayRecord(active)) {
             recordUnitAction(RecordActionData::kUnload, active, passive, active, -1, targeted->getTargetTileX(),
-                             targeted->getTargetTileY(), kGameEventUnloadingFinished);
+                             targeted->getTargetTileY());
         }
         break;
     }
@@ -569,7 +566,7 @@ void ActionRecorder::handleEvent(const Message& message)
         Unit* unit = unitOf(message);
         if (mayRecord(unit)) {
             const int type = RecordActionData::kFortify + (event - kGameEventFortificationStarted) / 2;
-            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, event + 1);
+            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1);
         }
         break;
     }
@@ -577,7 +574,7 @@ void ActionRecorder::handleEvent(const Message& message)
         Unit* unit = unitOf(message);
         if (unit != nullptr && mayRecord(unit)) {
             recordUnitAction(RecordActionData::kSelfDestruction, unit, nullptr, unit, -1, unit->getMapPositionX(),
-                             unit->getMapPositionY(), kGameEventUnitDestroyedItself);
+                             unit->getMapPositionY());
         }
         break;
     }
@@ -590,7 +587,7 @@ void ActionRecorder::handleEvent(const Message& message)
                              : event == kGameEventFullRefill ? RecordActionData::kFullRefill
                              : message.getArg1() == 0        ? RecordActionData::kInstantSupplySingle
                                                              : RecordActionData::kInstantSupplyFill;
-            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, -1);
+            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1);
         }
         break;
     }
@@ -945,7 +942,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         walkStarted = false;
         unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
         if (!walkStarted) {
-            noteRefused(action, "walk");
+            noteRefused(action);
         }
         return walkStarted;
     }
@@ -1088,7 +1085,7 @@ bool ActionRecorder::allowedByRules()
     }
     const OrderRules::Verdict verdict = OrderRules::check(*scene, side, order);
     // A level's script may send any side's units in the turn.
-    const bool scripted = scene->runsScript() && verdict == OrderRules::Verdict::kNotYours && order.unitId >= 0;
+    const bool scripted = OrderKinds::givenByScript(scene->runsScript(), verdict, order);
     if (verdict != OrderRules::Verdict::kAllowed && !scripted) {
         kite::KTLog("Error: ActionRecorder: side %d's order (type %d) of unit %d at %d,%d is refused: %s", side,
                     front.type, front.activeId, front.x, front.y, OrderRules::describe(verdict));
@@ -1180,8 +1177,8 @@ bool ActionRecorder::replayStep()
 
     bool visible = false;
     const bool awaits = performAction(action, visible);
-    if (action.type <= RecordActionData::kSelfDestruction && awaits) {
-        awaitedEvent = action.type == RecordActionData::kMoveStep ? kGameEventMovementFinished : awaitedEndOf(action.type);
+    if (awaits && awaitedEndOf(action.type) != -1) {
+        awaitedEvent = awaitedEndOf(action.type);
         if (visible && !skipping) {
             awaitedAction = action;
             awaitEnd();
@@ -1217,7 +1214,7 @@ void ActionRecorder::onAwaitTimedOut()
     if (!replaying || awaitedEvent == -1) {
         return;
     }
-    noteRefused(awaitedAction, "action");
+    noteRefused(awaitedAction);
     awaitedEvent = -1;
     for (Unit* involved : {currentUnit, currentOtherUnit}) {
         if (involved != nullptr) {
@@ -1227,9 +1224,11 @@ void ActionRecorder::onAwaitTimedOut()
     replayNextRecordedAction();
 }
 
-void ActionRecorder::noteRefused(const RecordActionData& action, const char* what)
+void ActionRecorder::noteRefused(const RecordActionData& action)
 {
     ++refusedActions;
+    const OrderKind* kind = OrderKinds::ofRecord(action.type);
+    const char* what = kind != nullptr ? kind->name : "action";
     kite::KTLog("Error: ActionRecorder: the recorded %s (type %d) of unit %d at %d,%d did not play again", what,
                 action.type, action.activeId, action.x, action.y);
 }

@@ -112,8 +112,8 @@ private:
     void moveCameraTo(const RecordActionData& action, float duration);
     void scheduleNextStep(float delay);
     void setCurrentUnits(Unit* unit, Unit* other);
-    void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y,
-                          int awaited);
+    // Records the action and awaits the event that ends it, as the table of order kinds names it.
+    void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y);
     void clearRecording();
     // The replay reads the list from the front through a cursor: the actions it has taken stay
     // in the list until its step ends, when they go at once (taking each off the front alone
@@ -135,7 +135,7 @@ private:
     // never comes counts as refused and the replay goes on.
     void awaitEnd();
     void onAwaitTimedOut();
-    void noteRefused(const RecordActionData& action, const char* what);
+    void noteRefused(const RecordActionData& action);
 
     bool recordingEnabled;
     bool replaying;

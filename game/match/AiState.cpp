@@ -296,14 +296,14 @@ void AiState::attack(Unit* target)
 
 void AiState::fortify()
 {
-    unit->getPlayer()->payFor(Order::kFortify, OrderPrices::kFortify);
+    unit->getPlayer()->payFor(Order::kFortify, OrderPrices::price(Order::kFortify, unit, -1));
     unit->scheduleTask(TaskData(kTaskFortify));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
 void AiState::camouflage(int first)
 {
-    unit->getPlayer()->payFor(Order::kCamouflage, OrderPrices::kFortify);
+    unit->getPlayer()->payFor(Order::kCamouflage, OrderPrices::price(Order::kCamouflage, unit, -1));
     unit->scheduleTask(TaskData(kTaskCamouflage, first, 0));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }

@@ -6,13 +6,36 @@
 #include <climits>
 
 #include "game/model/LevelData.h"
+#include "game/model/OrderKinds.h"
 #include "game/model/UnitData.h"
+#include "game/model/UnitRules.h"
 
 namespace ashvale {
 
 bool OrderPrices::pays(IMatchPlayer* side, Order::Kind kind)
 {
-    return side != nullptr && (kind == Order::kBuy || !side->hasComputerAllowances());
+    return side != nullptr && (OrderKinds::of(kind).paidByEverySide || !side->hasComputerAllowances());
+}
+
+float OrderPrices::potShare(Order::Kind kind, int price)
+{
+    return static_cast<float>(price) * OrderKinds::of(kind).potShare;
+}
+
+int OrderPrices::price(Order::Kind kind, IMapUnit* unit, int unitType)
+{
+    switch (OrderKinds::of(kind).price) {
+    case OrderKind::kFree:
+        return 0;
+    case OrderKind::kDiggingIn:
+        return kFortify;
+    case OrderKind::kSupplyPackage:
+    case OrderKind::kSupplyFill:
+        return unit != nullptr ? UnitRules::supplyPrice(unit, OrderKinds::of(kind).price == OrderKind::kSupplyFill) : 0;
+    case OrderKind::kUnitOfType:
+        return purchase(unitType);
+    }
+    return 0;
 }
 
 int OrderPrices::purchase(int unitType)

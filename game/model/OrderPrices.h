@@ -5,6 +5,7 @@
 
 namespace ashvale {
 
+class IMapUnit;
 class IMatchPlayer;
 class LevelData;
 
@@ -39,10 +40,10 @@ public:
     // What a paid order adds to the pot: most of a digging in, hiding or supply, a little over
     // half of a unit bought.
     static constexpr float kPurchasePotShare = 0.5625f;
-    static float potShare(Order::Kind kind, int price)
-    {
-        return static_cast<float>(price) * (kind == Order::kBuy ? kPurchasePotShare : kPotShare);
-    }
+    static float potShare(Order::Kind kind, int price);
+    // What the order of the kind costs, read from the table of order kinds: `unit` is the unit
+    // that acts (for supply), `unitType` the type bought.
+    static int price(Order::Kind kind, IMapUnit* unit, int unitType);
     // Each player's stake in an online match of the level; 0 for none.
     static int stake(const LevelData& level);
     static int stake(int levelId);

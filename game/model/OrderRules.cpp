@@ -11,6 +11,7 @@
 #include "game/model/HexGrid.h"
 #include "game/model/IMapUnit.h"
 #include "game/model/IOrderMatch.h"
+#include "game/model/OrderKinds.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/PathFinder.h"
 #include "game/model/UnitRules.h"
@@ -123,40 +124,10 @@ IMapUnit* OrderRules::ownLiving(IOrderMatch& match, int side, int unitId, Verdic
 
 OrderRules::Verdict OrderRules::check(IOrderMatch& match, int side, const Order& order)
 {
-    switch (order.kind) {
-    case Order::kWalk:
-        return walk(match, side, order.unitId, order.path);
-    case Order::kAttack:
-        return attack(match, side, order.unitId, order.targetId);
-    case Order::kSupply:
-        return supply(match, side, order.unitId, order.targetId);
-    case Order::kCapture:
-        return capture(match, side, order.unitId, order.targetId);
-    case Order::kBoard:
-        return board(match, side, order.unitId, order.targetId);
-    case Order::kUnload:
-        return unload(match, side, order.unitId, order.targetId, order.column, order.row);
-    case Order::kFortify:
-        return fortify(match, side, order.unitId);
-    case Order::kCamouflage:
-        return camouflage(match, side, order.unitId);
-    case Order::kLeaveFortification:
-    case Order::kLeaveCamouflage:
-        return leave(match, side, order.unitId);
-    case Order::kSelfDestruction:
-        return destroySelf(match, side, order.unitId);
-    case Order::kSupplyPackage:
-    case Order::kSupplyFill:
-        return buySupply(match, side, order.unitId, order.kind == Order::kSupplyFill);
-    case Order::kBuy:
-        if (order.side != side) {
-            return Verdict::kNotYours;
-        }
-        return buy(match, side, order.unitType, order.unitId, order.column, order.row);
-    case Order::kSurrender:
-        return surrender(match, side, order.side);
+    if (order.kind < Order::kWalk || order.kind > Order::kSurrender) {
+        return Verdict::kNotAnOrder;
     }
-    return Verdict::kNotAnOrder;
+    return OrderKinds::of(order.kind).check(match, side, order);
 }
 
 bool OrderRules::mayPass(const HexCell* cell, IMapUnit* unit, bool sideView)
@@ -410,7 +381,7 @@ OrderRules::Verdict OrderRules::fortify(IOrderMatch& match, int side, int unitId
     if (!unit->getUnitData().canFortify || cell == nullptr || !cell->canBeFortifiedOn() || unit->getIsFortified()) {
         return Verdict::kCannotAct;
     }
-    return affords(match, unit->getPlayer(), Order::kFortify, OrderPrices::kFortify) ? Verdict::kAllowed
+    return affords(match, unit->getPlayer(), Order::kFortify, OrderPrices::price(Order::kFortify, unit, -1)) ? Verdict::kAllowed
                                                                                      : Verdict::kTooDear;
 }
 
@@ -428,7 +399,7 @@ OrderRules::Verdict OrderRules::camouflage(IOrderMatch& match, int side, int uni
         unit->getIsCamouflaged() || (!type.autoCamouflage && UnitRules::isSurrounded(unit, false, false))) {
         return Verdict::kCannotAct;
     }
-    return affords(match, unit->getPlayer(), Order::kCamouflage, OrderPrices::kFortify) ? Verdict::kAllowed
+    return affords(match, unit->getPlayer(), Order::kCamouflage, OrderPrices::price(Order::kCamouflage, unit, -1)) ? Verdict::kAllowed
                                                                                         : Verdict::kTooDear;
 }
 
@@ -472,7 +443,7 @@ OrderRules::Verdict OrderRules::buySupply(IOrderMatch& match, int side, int unit
         return Verdict::kCannotAct;
     }
     const Order::Kind kind = fill ? Order::kSupplyFill : Order::kSupplyPackage;
-    return affords(match, unit->getPlayer(), kind, UnitRules::supplyPrice(unit, fill)) ? Verdict::kAllowed
+    return affords(match, unit->getPlayer(), kind, OrderPrices::price(kind, unit, -1)) ? Verdict::kAllowed
                                                                                         : Verdict::kTooDear;
 }
 
@@ -542,7 +513,7 @@ OrderRules::Verdict OrderRules::buy(IOrderMatch& match, int side, int unitType, 
         offered = true;
         for (HexCell* cell : placesToBuy(match.getOrderGrid(), base, unitType)) {
             if (cell->getMapPositionX() == column && cell->getMapPositionY() == row) {
-                return affords(match, buyer, Order::kBuy, OrderPrices::purchase(unitType)) ? Verdict::kAllowed
+                return affords(match, buyer, Order::kBuy, OrderPrices::price(Order::kBuy, nullptr, unitType)) ? Verdict::kAllowed
                                                                                             : Verdict::kTooDear;
             }
         }

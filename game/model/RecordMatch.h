@@ -123,6 +123,17 @@ private:
     bool landed = false;
 };
 
+// An order being applied to a match of values: the side that gives it, the units it names (null
+// for none), the generator it draws from, whether the side pays, and what happened.
+struct OrderApplying {
+    int side;
+    RecordUnit* actor;
+    RecordUnit* target;
+    MatchGenerator& generator;
+    bool settling;
+    OrderOutcome& outcome;
+};
+
 // A match as values: a saved match's record on its level's grid, answering what the order rules
 // read (IOrderMatch) as the running match does, and playing orders on itself (apply) without a
 // scene, a node or a window: the same function for a turn given, replayed or checked. A side sees
@@ -191,6 +202,9 @@ public:
     bool pursesFollowOrders() override { return true; }
 
 private:
+    // The table of order kinds applies each kind through the effects below.
+    friend class OrderKinds;
+
     // A cell whose fog the match sets.
     class Cell : public HexCell {
     public:
@@ -224,6 +238,11 @@ private:
     void unload(RecordUnit* carrier, RecordUnit* cargo, int column, int row, int spotter, OrderOutcome& outcome);
     void buySupply(RecordUnit* unit, bool fill, bool settling, OrderOutcome& outcome);
     void buy(const Order& order, bool settling, int spotter, OrderOutcome& outcome);
+    void capture(RecordUnit* captor, RecordUnit* building, OrderOutcome& outcome);
+    // Digging in (kFortify) or hiding (kCamouflage), and leaving either.
+    void fortify(RecordUnit* unit, Order::Kind kind, int sideIndex, bool settling, OrderOutcome& outcome);
+    void leave(RecordUnit* unit, Order::Kind kind, OrderOutcome& outcome);
+    void surrender(int sideIndex, OrderOutcome& outcome);
     // A record of what a script or a computer squad changed in a unit: the run at the front,
     // applied as it was. Answers how many records it took; 0 when it cannot be applied.
     size_t applyScriptState(const std::vector<RecordActionData>& actions, size_t at);

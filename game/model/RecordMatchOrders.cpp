@@ -8,6 +8,7 @@
 #include "game/model/LevelData.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/ModelLog.h"
+#include "game/model/OrderKinds.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/PathFinder.h"
 #include "game/model/UnitData.h"
@@ -364,9 +365,10 @@ void RecordMatch::unload(RecordUnit* carrier, RecordUnit* cargo, int column, int
 void RecordMatch::buySupply(RecordUnit* unit, bool fill, bool settling, OrderOutcome& outcome)
 {
     // Priced before the refill, which changes what a filling would cost.
-    const int price = UnitRules::supplyPrice(unit, fill);
+    const Order::Kind kind = fill ? Order::kSupplyFill : Order::kSupplyPackage;
+    const int price = OrderPrices::price(kind, unit, -1);
     if (settling) {
-        pay(unit->getRecord().playerIndex, fill ? Order::kSupplyFill : Order::kSupplyPackage, price, outcome);
+        pay(unit->getRecord().playerIndex, kind, price, outcome);
     }
     SerializableUnit& state = unit->record();
     const UnitData& type = unit->getUnitData();
@@ -445,8 +447,47 @@ void RecordMatch::buy(const Order& order, bool settling, int spotter, OrderOutco
     outcome.events.push_back(eventOf(Event::kBought, made->getID(), -1, order.unitType));
     spotAround(made, spotter);
     if (settling) {
-        pay(order.side, Order::kBuy, OrderPrices::purchase(order.unitType), outcome);
+        pay(order.side, Order::kBuy, OrderPrices::price(Order::kBuy, nullptr, order.unitType), outcome);
     }
+}
+
+void RecordMatch::capture(RecordUnit* captor, RecordUnit* building, OrderOutcome& outcome)
+{
+    // A captor whose moves ran below nothing stays where it is, the building as it was.
+    if (captor->getCurrentActionPoints() >= 0) {
+        captor->record().actionPoints = 0;
+        building->record().playerIndex = captor->getRecord().playerIndex;
+        outcome.events.push_back(eventOf(Event::kCaptured, building->getID(), captor->getID()));
+    }
+}
+
+void RecordMatch::fortify(RecordUnit* unit, Order::Kind kind, int sideIndex, bool settling, OrderOutcome& outcome)
+{
+    if (settling) {
+        pay(sideIndex, kind, OrderPrices::price(kind, unit, -1), outcome);
+    }
+    const bool digIn = kind == Order::kFortify;
+    (digIn ? unit->record().isFortified : unit->record().isCamouflaged) = true;
+    outcome.events.push_back(eventOf(digIn ? Event::kFortified : Event::kCamouflaged, unit->getID()));
+}
+
+void RecordMatch::leave(RecordUnit* unit, Order::Kind kind, OrderOutcome& outcome)
+{
+    if (kind == Order::kLeaveFortification) {
+        if (unit->getUnitData().canFortify && unit->getRecord().isFortified) {
+            unit->record().isFortified = false;
+            outcome.events.push_back(eventOf(Event::kLeftFortification, unit->getID()));
+        }
+    } else if (hasCamouflage(unit->getUnitData()) && unit->getRecord().isCamouflaged) {
+        unit->record().isCamouflaged = false;
+        outcome.events.push_back(eventOf(Event::kLeftCamouflage, unit->getID()));
+    }
+}
+
+void RecordMatch::surrender(int sideIndex, OrderOutcome& outcome)
+{
+    side(sideIndex)->setSurrendered(true);
+    outcome.events.push_back(eventOf(Event::kSurrendered, -1, -1, sideIndex));
 }
 
 OrderOutcome RecordMatch::apply(int sideIndex, const Order& order, MatchGenerator& generator, bool settling)
@@ -454,76 +495,9 @@ OrderOutcome RecordMatch::apply(int sideIndex, const Order& order, MatchGenerato
     OrderOutcome outcome;
     seeAs(sideIndex);
     outcome.verdict = OrderRules::check(*this, sideIndex, order);
-    if (!outcome.allowed()) {
-        return outcome;
-    }
-    RecordUnit* actor = unit(order.unitId);
-    RecordUnit* target = unit(order.targetId);
-    switch (order.kind) {
-    case Order::kWalk:
-        walk(actor, order.path, sideIndex, outcome);
-        break;
-    case Order::kAttack:
-        attack(actor, target, generator, settling, outcome);
-        break;
-    case Order::kSupply:
-        supply(actor, target, outcome);
-        break;
-    case Order::kCapture:
-        // A captor whose moves ran below nothing stays where it is, the building as it was.
-        if (actor->getCurrentActionPoints() >= 0) {
-            actor->record().actionPoints = 0;
-            target->record().playerIndex = actor->getRecord().playerIndex;
-            outcome.events.push_back(eventOf(Event::kCaptured, target->getID(), actor->getID()));
-        }
-        break;
-    case Order::kBoard:
-        board(actor, target, outcome);
-        break;
-    case Order::kUnload:
-        unload(actor, target, order.column, order.row, sideIndex, outcome);
-        break;
-    case Order::kFortify:
-        if (settling) {
-            pay(sideIndex, Order::kFortify, OrderPrices::kFortify, outcome);
-        }
-        actor->record().isFortified = true;
-        outcome.events.push_back(eventOf(Event::kFortified, actor->getID()));
-        break;
-    case Order::kLeaveFortification:
-        if (actor->getUnitData().canFortify && actor->getRecord().isFortified) {
-            actor->record().isFortified = false;
-            outcome.events.push_back(eventOf(Event::kLeftFortification, actor->getID()));
-        }
-        break;
-    case Order::kCamouflage:
-        if (settling) {
-            pay(sideIndex, Order::kCamouflage, OrderPrices::kFortify, outcome);
-        }
-        actor->record().isCamouflaged = true;
-        outcome.events.push_back(eventOf(Event::kCamouflaged, actor->getID()));
-        break;
-    case Order::kLeaveCamouflage:
-        if (hasCamouflage(actor->getUnitData()) && actor->getRecord().isCamouflaged) {
-            actor->record().isCamouflaged = false;
-            outcome.events.push_back(eventOf(Event::kLeftCamouflage, actor->getID()));
-        }
-        break;
-    case Order::kSelfDestruction:
-        actor->record().health = 0;
-        destroy(actor, outcome);
-        break;
-    case Order::kSupplyPackage:
-    case Order::kSupplyFill:
-        buySupply(actor, order.kind == Order::kSupplyFill, settling, outcome);
-        break;
-    case Order::kBuy:
-        buy(order, settling, sideIndex, outcome);
-        break;
-    case Order::kSurrender:
-        side(order.side)->setSurrendered(true);
-        outcome.events.push_back(eventOf(Event::kSurrendered, -1, -1, order.side));
-        break;
+    if (outcome.allowed()) {
+        OrderApplying applying{sideIndex, unit(order.unitId), unit(order.targetId), generator, settling, outcome};
+        OrderKinds::of(order.kind).apply(*this, order, applying);
     }
     return outcome;
 }
@@ -644,7 +618,7 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
         }
         OrderOutcome outcome = apply(turnSide != nullptr ? turn.playerIndex : -1, order, generator, settling);
         // A level's script may send any side's units in the turn.
-        if (outcome.verdict == OrderRules::Verdict::kNotYours && scripted && order.unitId >= 0) {
+        if (OrderKinds::givenByScript(scripted, outcome.verdict, order)) {
             RecordUnit* actor = unit(order.unitId);
             const int owner = actor != nullptr ? actor->getRecord().playerIndex : -1;
             outcome = apply(owner, order, generator, settling);

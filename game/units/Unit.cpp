@@ -1150,12 +1150,12 @@ int Unit::getSupplyPackagesNeededToRestore()
 
 int Unit::getInstantSupplySinglePackageCosts()
 {
-    return UnitRules::supplyPrice(this, false);
+    return OrderPrices::price(Order::kSupplyPackage, this, -1);
 }
 
 int Unit::getInstantSupplyFillPackageCosts()
 {
-    return UnitRules::supplyPrice(this, true);
+    return OrderPrices::price(Order::kSupplyFill, this, -1);
 }
 
 void Unit::performInstantSupplySingle()

@@ -9,6 +9,7 @@
 #include "game/model/LevelData.h"
 #include "game/model/MatchState.h"
 #include "game/model/Order.h"
+#include "game/model/OrderKinds.h"
 #include "game/model/OrderRules.h"
 #include "game/model/RecordMatch.h"
 #include "game/model/TileCategory.h"
@@ -346,6 +347,91 @@ TEST_F(OrderRulesTest, RecordsOfEffectsAreNoOrders)
         size_t used = 0;
         EXPECT_FALSE(Order::fromRecording({action}, 0, order, used)) << type;
         EXPECT_EQ(used, 1u) << type;
+    }
+}
+
+// Each record of an order becomes the order its kind's row names, with the fields the row says it
+// takes and no others; every kind has its row at its place and its own record.
+TEST_F(OrderRulesTest, ARecordBecomesTheOrderOfItsKindsRow)
+{
+    for (int kind = Order::kWalk; kind <= Order::kSurrender; ++kind) {
+        const OrderKind& row = OrderKinds::of(static_cast<Order::Kind>(kind));
+        EXPECT_EQ(row.kind, kind);
+        ASSERT_NE(OrderKinds::ofRecord(row.record), nullptr) << row.name;
+        EXPECT_EQ(OrderKinds::ofRecord(row.record)->kind, kind) << row.name;
+    }
+    EXPECT_EQ(OrderKinds::end() - OrderKinds::begin(), Order::kSurrender + 1);
+
+    auto record = [](int type) {
+        RecordActionData action;
+        action.type = type;
+        action.activeId = 4;
+        action.passiveId = 5;
+        action.player = 1;
+        action.x = 2;
+        action.y = 3;
+        return action;
+    };
+    struct Case {
+        int type;
+        Order::Kind kind;
+        int unitId, targetId, unitType, side, column, row;
+    };
+    const Case cases[] = {
+        {RecordActionData::kAttack, Order::kAttack, 4, 5, -1, -1, -1, -1},
+        {RecordActionData::kLoad, Order::kBoard, 4, 5, -1, -1, -1, -1},
+        {RecordActionData::kUnload, Order::kUnload, 4, 5, -1, -1, 2, 3},
+        {RecordActionData::kCamouflage, Order::kCamouflage, 4, -1, -1, -1, -1, -1},
+        {RecordActionData::kInstantSupplyFill, Order::kSupplyFill, 4, -1, -1, -1, -1, -1},
+        {RecordActionData::kUnitCreated, Order::kBuy, 4, -1, 5, 1, 2, 3},
+        {RecordActionData::kSurrender, Order::kSurrender, -1, -1, -1, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Order order;
+        size_t used = 0;
+        ASSERT_TRUE(Order::fromRecording({record(c.type), record(c.type)}, 0, order, used)) << c.type;
+        EXPECT_EQ(used, 1u) << c.type;
+        EXPECT_EQ(order.kind, c.kind) << c.type;
+        EXPECT_EQ(std::vector<int>({order.unitId, order.targetId, order.unitType, order.side, order.column, order.row}),
+                  std::vector<int>({c.unitId, c.targetId, c.unitType, c.side, c.column, c.row}))
+            << c.type;
+    }
+    // A walk takes the run of its unit's steps, and stops at another unit's.
+    RecordActionData step = record(RecordActionData::kMoveStep);
+    RecordActionData other = step;
+    other.activeId = 6;
+    Order walk;
+    size_t used = 0;
+    ASSERT_TRUE(Order::fromRecording({step, step, other}, 0, walk, used));
+    EXPECT_EQ(used, 2u);
+    EXPECT_EQ(walk.path.size(), 2u);
+    EXPECT_EQ(walk.targetId, -1);
+}
+
+// A turn of a scripted level may hold another side's unit sent by the script, with the orders a
+// script gives; never a purchase, a surrender or a supply bought for another side.
+TEST_F(OrderRulesTest, AScriptGivesOnlyTheOrdersOfItsKinds)
+{
+    struct Case {
+        bool scripted;
+        Verdict verdict;
+        Order::Kind kind;
+        bool given;
+    };
+    const Case cases[] = {
+        {true, Verdict::kNotYours, Order::kWalk, true},
+        {true, Verdict::kNotYours, Order::kAttack, true},
+        {true, Verdict::kNotYours, Order::kFortify, true},
+        {true, Verdict::kNotYours, Order::kBuy, false},
+        {true, Verdict::kNotYours, Order::kSupplyFill, false},
+        {true, Verdict::kNotYours, Order::kSelfDestruction, false},
+        {true, Verdict::kTooFar, Order::kWalk, false},
+        {false, Verdict::kNotYours, Order::kWalk, false},
+    };
+    for (const Case& c : cases) {
+        Order order = on(c.kind, 9, 2);
+        EXPECT_EQ(OrderKinds::givenByScript(c.scripted, c.verdict, order), c.given)
+            << OrderKinds::of(c.kind).name << " scripted " << c.scripted;
     }
 }
 
