@@ -489,6 +489,7 @@ void ActionRecorder::handleEvent(const Message& message)
             saveCurrentState();
         }
         awaitedEvent = -1;
+        walking.clear();
         break;
     }
     case kGameEventLeaveMatch:
@@ -515,6 +516,8 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventMovementStarted:
         if (replaying && unitOf(message) == currentUnit) {
             walkStarted = true;
+        } else if (Unit* unit = unitOf(message); unit != nullptr && !replaying) {
+            walking.insert(unit->getID());
         }
         break;
     case kGameEventEnteredTile: {
@@ -639,7 +642,11 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventUnfortified:
     case kGameEventCamouflaged:
     case kGameEventCamouflageRemoved:
-    case kGameEventUnitDestroyedItself:
+    case kGameEventUnitDestroyedItself: {
+        if (Unit* unit = unitOf(message); event == kGameEventMovementFinished && unit != nullptr) {
+            walking.erase(unit->getID());
+        }
+        const bool orderEnds = !replaying && (event == awaitedEvent || event == kGameEventMovementFinished);
         if (event == awaitedEvent) {
             stopActionByTag(kAwaitTag);
             if (replaying && !skipping) {
@@ -652,7 +659,11 @@ void ActionRecorder::handleEvent(const Message& message)
             }
             awaitedEvent = -1;
         }
+        if (orderEnds && orderEnded && !isOrderUnderway()) {
+            orderEnded();
+        }
         break;
+    }
     case kGameEventReplayStarted: {
         const auto* players = dynamic_cast<const TwoPlayerMessage*>(&message);
         if (players != nullptr) {

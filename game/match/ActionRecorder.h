@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
     uint64_t getRandomState() const { return randomState; }
     int getNewUnitCount() const { return newUnitCount; }
     int getAwaitedEvent() const { return awaitedEvent; }
+    // Whether an order of the turn being recorded has begun and not yet ended (a walk under way,
+    // an end event awaited).
+    bool isOrderUnderway() const { return awaitedEvent != -1 || !walking.empty(); }
+    // Told, while a turn is recorded, each time an order has ended and none is under way; the
+    // checks of autoplay compare the match there.
+    void setOrderEndListener(std::function<void()> listener) { orderEnded = std::move(listener); }
 
     void saveCurrentState();
     void restoreCurrentState();
@@ -161,6 +168,9 @@ private:
     int32_t awaitedPassive;
     // Whether the replayed unit's walk started; a walk the rules refuse never ends.
     bool walkStarted;
+    // The units walking in the turn being recorded.
+    std::set<int32_t> walking;
+    std::function<void()> orderEnded;
     // The recorded actions of the running replay that could not be played again.
     int32_t refusedActions;
     RecordActionData awaitedAction;

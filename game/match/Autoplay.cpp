@@ -33,6 +33,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
@@ -365,6 +366,9 @@ bool Autoplay::startMatch(const std::function<GameScene*()>& make)
 {
     const bool started = runner->start(make);
     scene = runner->current();
+    if (started && options.checkReplay && !planning) {
+        ActionRecorder::sharedInstance()->setOrderEndListener([this]() { checkOrderOnValues(); });
+    }
     return started;
 }
 
@@ -430,6 +434,7 @@ void Autoplay::handleEvent(const Message& message)
         if (options.checkReplay && !planning) {
             turnStart = scene->recordOf(scene->getSaveVersion());
             haveTurnStart = true;
+            ordersChecked = 0;
         }
         break;
     case kGameEventTurnEnded:
@@ -510,12 +515,17 @@ void Autoplay::writeLines()
 
 void Autoplay::check(const char* name, const std::string& detail)
 {
+    check(name, detail, sideTurns, endingSide);
+}
+
+void Autoplay::check(const char* name, const std::string& detail, int turn, int side)
+{
     ++checks;
     if (detail.empty()) {
         return;
     }
     ++failed;
-    out << "check " << name << " failed turn " << sideTurns << " side " << endingSide << ": " << detail << "\n";
+    out << "check " << name << " failed turn " << turn << " side " << side << ": " << detail << "\n";
 }
 
 void Autoplay::checkUnits()
@@ -644,26 +654,25 @@ void Autoplay::checkValues()
     check("values", detail);
 }
 
-void Autoplay::checkOnValues()
+std::string Autoplay::valuesDifference(const MatchRecord& reached)
 {
-    // A mission's script changes what no record carries (a side's gold, the units of a wave), so
-    // only a match without a script is played on values beside the scene.
-    if (!options.checkReplay || !haveTurnStart || scene == nullptr || campaign) {
-        return;
-    }
-    haveTurnStart = false;
-    const MatchRecord end = scene->recordOf(scene->getSaveVersion());
     RecordMatch match;
     if (!match.init(turnStart, !options.online)) {
-        check("values", "the turn's start makes no match of values");
-        return;
+        return "the turn's start makes no match of values";
     }
     std::string refusal;
-    const size_t refused = replayFromItsStart(match, end.recordedTurn, true, &refusal);
-    const MatchRecord reached = match.toRecord();
-    // The computer's plans are its own (squads, states and targets), not the orders' outcome.
+    const size_t refused = replayFromItsStart(match, reached.recordedTurn, true, &refusal);
+    const MatchRecord played = match.toRecord();
+    // The computer's plans are its own (squads, states and targets), not the orders' outcome; a
+    // unit killed is gone, whether or not its dying is still shown.
     auto withoutPlans = [](MatchRecord record) {
         for (SerializableUnit& unit : record.units) {
+            if (unit.health <= 0) {
+                const int32_t id = unit.unitId;
+                unit = SerializableUnit();
+                unit.unitId = id;
+                unit.health = -1;
+            }
             unit.squadId = 0;
             unit.aiState = 0;
             unit.scriptTileColumn = 0;
@@ -671,27 +680,57 @@ void Autoplay::checkOnValues()
         }
         return MatchState::of(record);
     };
-    const MatchState played = withoutPlans(reached);
-    const MatchState wanted = withoutPlans(end);
-    std::string detail;
+    const MatchState got = withoutPlans(played);
+    const MatchState wanted = withoutPlans(reached);
     if (refused > 0) {
-        detail = std::to_string(refused) + " records refused on values, from " + refusal;
-    } else if (played.units != wanted.units) {
-        detail = "the orders on values leave its units" + MatchState::firstDifference(wanted.units, played.units);
-    } else if (played.random != wanted.random) {
-        detail = "the orders on values leave the generator elsewhere";
-    } else {
-        for (size_t i = 0; i < end.sides.size() && i < reached.sides.size() && detail.empty(); ++i) {
-            const SideRecord& told = end.sides[i];
-            const SideRecord& got = reached.sides[i];
-            if (told.localGold != got.localGold || told.spentGold != got.spentGold) {
-                detail = "the orders on values leave side " + std::to_string(told.playerIndex) + " " +
-                         std::to_string(got.localGold) + " gold (" + std::to_string(got.spentGold) + " spent), not " +
-                         std::to_string(told.localGold) + " (" + std::to_string(told.spentGold) + ")";
-            }
+        return std::to_string(refused) + " records refused on values, from " + refusal;
+    }
+    if (got.units != wanted.units) {
+        return "the orders on values leave its units" + MatchState::firstDifference(wanted.units, got.units);
+    }
+    if (got.random != wanted.random) {
+        return "the orders on values leave the generator elsewhere";
+    }
+    for (size_t i = 0; i < reached.sides.size() && i < played.sides.size(); ++i) {
+        const SideRecord& told = reached.sides[i];
+        const SideRecord& mine = played.sides[i];
+        if (told.localGold != mine.localGold || told.spentGold != mine.spentGold) {
+            return "the orders on values leave side " + std::to_string(told.playerIndex) + " " +
+                   std::to_string(mine.localGold) + " gold (" + std::to_string(mine.spentGold) + " spent), not " +
+                   std::to_string(told.localGold) + " (" + std::to_string(told.spentGold) + ")";
         }
     }
-    check("values", detail);
+    return std::string();
+}
+
+bool Autoplay::checksOnValues() const
+{
+    // A mission's script changes what no record carries (a side's gold, the units of a wave), so
+    // only a match without a script is played on values beside the scene.
+    return options.checkReplay && haveTurnStart && scene != nullptr && !campaign;
+}
+
+void Autoplay::checkOrderOnValues()
+{
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    if (!checksOnValues() || turnEnded || recorder->getActions().size() == ordersChecked) {
+        return;
+    }
+    ordersChecked = recorder->getActions().size();
+    const std::string detail = valuesDifference(scene->recordOf(scene->getSaveVersion()));
+    // Told as the side-turn under way, which its own checks will name when it ends.
+    Player* current = scene->getTurnHandler()->getCurrentPlayer();
+    check("order", detail.empty() ? detail : "after record " + std::to_string(ordersChecked) + ", " + detail,
+          sideTurns + 1, current != nullptr ? current->getPlayerIndex() : -1);
+}
+
+void Autoplay::checkOnValues()
+{
+    if (!checksOnValues()) {
+        return;
+    }
+    haveTurnStart = false;
+    check("values", valuesDifference(scene->recordOf(scene->getSaveVersion())));
 }
 
 void Autoplay::checkFog()

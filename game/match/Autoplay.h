@@ -137,12 +137,20 @@ private:
     void endOfSideTurn();
     void writeLines();
     void check(const char* name, const std::string& detail);
+    void check(const char* name, const std::string& detail, int turn, int side);
     void checkUnits();
     void checkValues();
     void checkFog();
     // --check-replay: the side-turn's recorded orders applied on values (RecordMatch) to the match
-    // as it stood when the turn began end where the scene's turn ended.
+    // as it stood when the turn began end where the scene's turn ended; and each time an order has
+    // ended in the scene (the recorder tells it), the orders so far end where the scene stands
+    // (check "order").
     void checkOnValues();
+    void checkOrderOnValues();
+    bool checksOnValues() const;
+    // What differs between the scene's record and the turn's records so far played on values
+    // from the turn's start; empty when nothing does.
+    std::string valuesDifference(const MatchRecord& reached);
     void checkSave(uint64_t hash);
     // Writes the running match's state as its online copy writes it; false after a log line.
     bool writeState(std::string& bytes);
@@ -192,6 +200,8 @@ private:
     // --check-replay: the match as the side-turn being played began.
     MatchRecord turnStart;
     bool haveTurnStart = false;
+    // The records of the side-turn the order check has compared up to.
+    size_t ordersChecked = 0;
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;
