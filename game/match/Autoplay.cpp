@@ -44,6 +44,7 @@
 #include "game/match/MissionPlayer.h"
 #include "game/units/Player.h"
 #include "game/match/SeededGenerator.h"
+#include "game/match/SkirmishPlayer.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
@@ -216,6 +217,7 @@ Autoplay::Autoplay(const Options& chosen, FILE* stream)
 Autoplay::~Autoplay()
 {
     missionPlayer.reset();
+    skirmishPlayers.clear();
     TurnHandler::setAutoplayHandOver({});
     stopMatch();
     showPersonRecords(false);
@@ -289,8 +291,12 @@ GameScene* Autoplay::createMatch()
         settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
         GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
         kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
+        // Each player brings the map's money as his purse, as two people on one device start with.
+        const int purse = std::max(0, LevelData::getLevelDataById(levelId)->getMultiplayerMoneyDefault());
         for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-            dynamic_cast<Player*>(players->objectAtIndex(i))->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+            auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
+            side->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+            side->setGoldSilent(purse);
         }
         return made;
     }
@@ -962,6 +968,9 @@ int Autoplay::run()
             return match == scene && writeHandOver(handedOver, handedOverWhole);
         });
         dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 200);
+        for (int side = 0; side < 2; ++side) {
+            skirmishPlayers.push_back(std::make_unique<SkirmishPlayer>(side));
+        }
     }
     AiState::setDirectPlanning(options.directPlanning);
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
