@@ -97,6 +97,8 @@ private:
 
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
+// Served before every other receiver of a unit's making.
+const int kMadeAsPriority = -1000;
 // The turn is handed over in the frame after it ended; a match that ended hands none over.
 const int kHandOverFrames = 2;
 const char* const kUsage =
@@ -967,7 +969,8 @@ int Autoplay::run()
             }
             return match == scene && writeHandOver(handedOver, handedOverWhole);
         });
-        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 200);
+        // Before the computer's squads hear of a unit (a squad takes a bought unit into its state).
+        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, kMadeAsPriority);
         for (int side = 0; side < 2; ++side) {
             skirmishPlayers.push_back(std::make_unique<SkirmishPlayer>(side));
         }
