@@ -453,17 +453,21 @@ void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Uni
     awaitedPassive = action.passiveId;
 }
 
-bool ActionRecorder::mayRecord(Unit* actor)
+bool ActionRecorder::mayRecord(Unit* actor, bool startsOrder)
 {
     if (replaying) {
         return false;
     }
     // Supply, capture and loading announce their end through the queue; when the turn goes on
     // with another unit first (a computer turn finishes them with the skip task at once), the
-    // awaited end has already happened and the new action is the turn's next one.
+    // awaited end has already happened and the new action is the turn's next one. So it has when
+    // the supplier or the supplied unit walks or starts an action: a supply makes neither move
+    // (a captor, though, has no moves left after its capture).
     const bool queuedEnd = awaitedEvent == kGameEventSupplyEnded || awaitedEvent == kGameEventCaptureEnded ||
                            awaitedEvent == kGameEventLoadingFinished;
-    if (queuedEnd && actor != nullptr && actor->getID() != awaitedActive && actor->getID() != awaitedPassive) {
+    const bool afterSupply = startsOrder && awaitedEvent == kGameEventSupplyEnded;
+    if (queuedEnd && actor != nullptr &&
+        (afterSupply || (actor->getID() != awaitedActive && actor->getID() != awaitedPassive))) {
         awaitedEvent = -1;
     }
     return awaitedEvent == -1;
@@ -521,7 +525,7 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     case kGameEventEnteredTile: {
         Unit* unit = unitOf(message);
-        if (unit != nullptr && mayRecord(unit)) {
+        if (unit != nullptr && mayRecord(unit, true)) {
             RecordActionData step;
             step.type = RecordActionData::kMoveStep;
             step.activeId = unit->getID();
@@ -534,29 +538,29 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     }
     case kGameEventAttackStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, true)) {
             recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
                              kGameEventCombatEnded);
         }
         break;
     case kGameEventSupplyStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, true)) {
             recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
         }
         break;
     case kGameEventCaptureStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, true)) {
             recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
         }
         break;
     case kGameEventLoadingStarted:
-        if (mayRecord(passive)) {
+        if (mayRecord(passive, true)) {
             recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
         }
         break;
     case kGameEventUnloadingStarted: {
         const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
-        if (targeted != nullptr && mayRecord(active)) {
+        if (targeted != nullptr && mayRecord(active, true)) {
             recordUnitAction(RecordActionData::kUnload, active, passive, active, -1, targeted->getTargetTileX(),
                              targeted->getTargetTileY(), kGameEventUnloadingFinished);
         }

@@ -130,7 +130,9 @@ private:
     // Applies the run of script state records of one unit at the front of the list.
     void applyScriptState();
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
-    bool mayRecord(Unit* actor);
+    // `startsOrder`: the event is a step of a walk or the start of an action, which a unit gives
+    // only by an order of its own.
+    bool mayRecord(Unit* actor, bool startsOrder = false);
     // Waits for the end event of the action just performed, within a limit: an action whose end
     // never comes counts as refused and the replay goes on.
     void awaitEnd();

@@ -293,8 +293,8 @@ GameScene* Autoplay::createMatch()
         settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
         GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
         kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
-        // Each player brings the map's money as his purse, as two people on one device start with.
-        const int purse = std::max(0, LevelData::getLevelDataById(levelId)->getMultiplayerMoneyDefault());
+        // Each player brings a purse, the one a received match's start holds for each side.
+        const int purse = RecordMatch::kStartPurse;
         for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
             auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
             side->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
@@ -871,6 +871,12 @@ std::string Autoplay::checkOnline(uint64_t hash)
     if (SavegameCheck::read(claimed, "turn", true, checked)) {
         for (const RecordActionData& action : checked.recordedTurn.actions) {
             ++onlineActions[action.type];
+            // The receiving copy ends the match in the surrendering side's loss.
+            if (action.type == RecordActionData::kSurrender && reason == Reason::kNone &&
+                (action.player == 0 || action.player == 1)) {
+                reason = Reason::kSurrendered;
+                winner = 1 - action.player;
+            }
         }
     }
     if (!options.keepTurns.empty()) {
@@ -1032,7 +1038,8 @@ int Autoplay::run()
         }
     }
 
-    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit", "scripted", "interrupted"};
+    static const char* const kReasons[] = {"none",      "destroyed",   "stuck",      "limit",
+                                            "scripted", "interrupted", "surrendered"};
     out << "result winner " << (winner >= 0 ? std::to_string(winner) : std::string("none")) << " reason "
         << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2;
     if (campaign) {

@@ -63,8 +63,10 @@ class SkirmishPlayer;
 // receiving copy's replay of a turn, which no computer here watches: the run ends when a side-turn
 // leaves a side no unit, and no written state claims a loss. (4) They also give the orders people
 // give on these maps and the computer opponent does not (SkirmishPlayer): each side starts with the
-// map's money as its purse, buys units with it, captures buildings, carries captors on its trucks,
-// and supplies; the match ends when a side has lost its last unit and building. The run's
+// purse a received match's start holds, buys units with it, captures buildings, carries captors on its trucks,
+// and supplies; the match ends when a side has lost its last unit and building, or in the
+// checked side-turn in which a side that can do nothing more gives up (result reason
+// "surrendered"). The run's
 // "online actions" line counts the checked side-turns' recorded actions by kind.
 class Autoplay : public IGameEventReceiver {
 public:
@@ -117,7 +119,7 @@ public:
     void handleEvent(const Message& message) override;
 
 private:
-    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted };
+    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted, kSurrendered };
     // What steers the computer's next passes besides the units' records, one line each: every
     // squad's leader and members in their order, the orders waiting for a squad's next pass and
     // each side's memory of the enemies it last saw.

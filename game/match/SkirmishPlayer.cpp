@@ -89,6 +89,18 @@ void SkirmishPlayer::handleEvent(const Message& message)
 
 void SkirmishPlayer::playTurn(AiPlayer* player)
 {
+    // A side that can neither fight, move, buy nor supply any more gives up, as a person would.
+    if (player->isStuck()) {
+        kite::KTLog("SkirmishPlayer: side %d can do nothing more and surrenders", side);
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventSurrender, 0, 0, player));
+        // It gives no order after that: the computer's squads stand still.
+        for (Unit* unit : MissionPlayer::unitsOnMap(player)) {
+            if (unit->getAiState() != AiState::kPassive) {
+                unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
+            }
+        }
+        return;
+    }
     std::vector<Unit*> targets = buildingsToTake(player);
     unloadNear(player, targets);
     MissionPlayer::captureBases(player, targets);

@@ -18,7 +18,8 @@ class Unit;
 // with its gold at its bases, supplies the units that lack ammunition or fuel, puts a captor far
 // from any building to take aboard a truck, and marches the other captors towards the nearest
 // one. The computer's squads fight with the rest of the side afterwards. A side whose buildings
-// are all taken and whose units are all destroyed loses the match.
+// are all taken and whose units are all destroyed loses the match; a side that can do nothing
+// more (Player::isStuck) surrenders at the start of its turn.
 class SkirmishPlayer : public IGameEventReceiver {
 public:
     explicit SkirmishPlayer(int side);

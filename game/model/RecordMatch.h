@@ -133,6 +133,9 @@ class RecordMatch : public IOrderMatch {
 public:
     // False, logged, when the record's level is unknown.
     bool init(const MatchRecord& record, bool computerSides = false);
+    // The purse each side of a match at its start holds, but in pass-and-play, where the sides
+    // start with the settings' gold.
+    static constexpr int kStartPurse = 1000;
     // A match at its level's start with these settings, the generator at `random`, its first
     // side's turn begun. False, logged, when the level is unknown or does not fit together.
     bool initAtStart(int levelId, const StartSettings& settings, uint64_t random, bool computerSides = false);

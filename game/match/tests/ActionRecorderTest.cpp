@@ -156,6 +156,31 @@ TEST_F(ActionRecorderTest, AnotherUnitsActionAfterAQueuedEndIsStillRecorded)
     EXPECT_EQ(types(), (std::vector<int>{3, 2, 1}));
 }
 
+TEST_F(ActionRecorderTest, TheSupplyPairsOwnOrdersAfterAQueuedSupplyEndAreRecorded)
+{
+    // A computer turn finishes the supply at once and goes on with the supplier or the supplied
+    // unit while the supply's end is still queued: their walks and actions are orders of their own.
+    struct Case {
+        int actor;
+        bool attacks;
+    };
+    startMatch();
+    for (const Case& c : {Case{8, false}, Case{8, true}, Case{7, false}}) {
+        SCOPED_TRACE(std::to_string(c.actor) + (c.attacks ? " attacks" : " walks"));
+        const size_t before = recorder->getActions().size();
+        interaction(kGameEventSupplyStarted, 7, 8);
+        if (c.attacks) {
+            interaction(kGameEventAttackStarted, c.actor, 3);
+            interaction(kGameEventCombatEnded, c.actor, 3);
+        } else {
+            unitEvent(kGameEventEnteredTile, c.actor);
+        }
+        ASSERT_EQ(recorder->getActions().size(), before + 2);
+        EXPECT_EQ(recorder->getActions().back().type, c.attacks ? RecordActionData::kAttack : RecordActionData::kMoveStep);
+        EXPECT_EQ(recorder->getActions().back().activeId, c.actor);
+    }
+}
+
 TEST_F(ActionRecorderTest, AResumedTurnKeepsItsRecordingAndANewOneClearsIt)
 {
     startMatch();
