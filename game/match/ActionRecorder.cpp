@@ -453,7 +453,7 @@ void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Uni
     awaitedPassive = action.passiveId;
 }
 
-bool ActionRecorder::mayRecord(Unit* actor, bool startsOrder)
+bool ActionRecorder::mayRecord(Unit* actor, Start start)
 {
     if (replaying) {
         return false;
@@ -461,13 +461,14 @@ bool ActionRecorder::mayRecord(Unit* actor, bool startsOrder)
     // Supply, capture and loading announce their end through the queue; when the turn goes on
     // with another unit first (a computer turn finishes them with the skip task at once), the
     // awaited end has already happened and the new action is the turn's next one. So it has when
-    // the supplier or the supplied unit walks or starts an action: a supply makes neither move
-    // (a captor, though, has no moves left after its capture).
+    // the supplier or the supplied unit walks or starts an action, which a supply makes neither
+    // do, or when a captor starts one: its capture takes its moves, not its shots.
     const bool queuedEnd = awaitedEvent == kGameEventSupplyEnded || awaitedEvent == kGameEventCaptureEnded ||
                            awaitedEvent == kGameEventLoadingFinished;
-    const bool afterSupply = startsOrder && awaitedEvent == kGameEventSupplyEnded;
+    const bool ownOrder = (start != Start::kNone && awaitedEvent == kGameEventSupplyEnded) ||
+                          (start == Start::kAction && awaitedEvent == kGameEventCaptureEnded);
     if (queuedEnd && actor != nullptr &&
-        (afterSupply || (actor->getID() != awaitedActive && actor->getID() != awaitedPassive))) {
+        (ownOrder || (actor->getID() != awaitedActive && actor->getID() != awaitedPassive))) {
         awaitedEvent = -1;
     }
     return awaitedEvent == -1;
@@ -525,7 +526,7 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     case kGameEventEnteredTile: {
         Unit* unit = unitOf(message);
-        if (unit != nullptr && mayRecord(unit, true)) {
+        if (unit != nullptr && mayRecord(unit, Start::kWalk)) {
             RecordActionData step;
             step.type = RecordActionData::kMoveStep;
             step.activeId = unit->getID();
@@ -538,29 +539,29 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     }
     case kGameEventAttackStarted:
-        if (mayRecord(active, true)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
                              kGameEventCombatEnded);
         }
         break;
     case kGameEventSupplyStarted:
-        if (mayRecord(active, true)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
         }
         break;
     case kGameEventCaptureStarted:
-        if (mayRecord(active, true)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
         }
         break;
     case kGameEventLoadingStarted:
-        if (mayRecord(passive, true)) {
+        if (mayRecord(passive, Start::kAction)) {
             recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
         }
         break;
     case kGameEventUnloadingStarted: {
         const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
-        if (targeted != nullptr && mayRecord(active, true)) {
+        if (targeted != nullptr && mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kUnload, active, passive, active, -1, targeted->getTargetTileX(),
                              targeted->getTargetTileY(), kGameEventUnloadingFinished);
         }

@@ -97,6 +97,9 @@ private:
 
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
+// More messages than a side-turn queues: a message that queues another as it is delivered ends
+// the delivery there.
+const int kMaxQueuedAtHandOver = 10000;
 // Served before every other receiver of a unit's making.
 const int kMadeAsPriority = -1000;
 // The turn is handed over in the frame after it ended; a match that ended hands none over.
@@ -918,6 +921,15 @@ void Autoplay::endOfSideTurn()
     }
     aiMilliseconds = 0.0;
 
+    if (options.online) {
+        // The ends of supplies and captures go out through the queue, one a frame; the sending
+        // copy delivers those still queued after its hand-over (its players' lists of units then
+        // follow the captures), and the checks read its match as they leave it.
+        GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+        for (int left = kMaxQueuedAtHandOver; left > 0 && dispatcher->hasQueuedMessages(); --left) {
+            dispatcher->update(0.0f);
+        }
+    }
     checkUnits();
     checkValues();
     checkFog();

@@ -156,19 +156,22 @@ TEST_F(ActionRecorderTest, AnotherUnitsActionAfterAQueuedEndIsStillRecorded)
     EXPECT_EQ(types(), (std::vector<int>{3, 2, 1}));
 }
 
-TEST_F(ActionRecorderTest, TheSupplyPairsOwnOrdersAfterAQueuedSupplyEndAreRecorded)
+TEST_F(ActionRecorderTest, TheOwnOrdersOfAUnitAfterItsQueuedSupplyOrCaptureEndAreRecorded)
 {
-    // A computer turn finishes the supply at once and goes on with the supplier or the supplied
-    // unit while the supply's end is still queued: their walks and actions are orders of their own.
+    // A computer turn finishes a supply or capture at once and goes on with a unit of it while its
+    // end is still queued: the walks and actions of the supplier and the supplied unit and the
+    // shots of a captor are orders of their own.
     struct Case {
+        GameEvent started;
         int actor;
         bool attacks;
     };
     startMatch();
-    for (const Case& c : {Case{8, false}, Case{8, true}, Case{7, false}}) {
+    for (const Case& c : {Case{kGameEventSupplyStarted, 8, false}, Case{kGameEventSupplyStarted, 8, true},
+                          Case{kGameEventSupplyStarted, 7, false}, Case{kGameEventCaptureStarted, 7, true}}) {
         SCOPED_TRACE(std::to_string(c.actor) + (c.attacks ? " attacks" : " walks"));
         const size_t before = recorder->getActions().size();
-        interaction(kGameEventSupplyStarted, 7, 8);
+        interaction(c.started, 7, c.started == kGameEventSupplyStarted ? 8 : 5);
         if (c.attacks) {
             interaction(kGameEventAttackStarted, c.actor, 3);
             interaction(kGameEventCombatEnded, c.actor, 3);
