@@ -117,8 +117,9 @@ std::vector<Unit*> SkirmishPlayer::buildingsToTake(Player* player)
     std::vector<Unit*> found;
     for (const auto& entry : Unit::getUnitList()) {
         Unit* unit = entry.second;
+        // A building beside another of its owner's (two ownerless ones included) is guarded.
         if (unit != nullptr && !unit->isDead() && unit->getIsCapturable() && unit->getPlayer() != player &&
-            unit->getTile() != nullptr && !unit->getIsHidden()) {
+            unit->getTile() != nullptr && !unit->getIsHidden() && !unit->getIsSurrounded(true, true)) {
             found.push_back(unit);
         }
     }

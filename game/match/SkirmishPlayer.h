@@ -42,7 +42,7 @@ public:
     static constexpr int kCaptors = 2;
 
 private:
-    // The buildings another side or no side holds that the side's captors may take.
+    // The buildings another side or no side holds that the side's captors may take now.
     static std::vector<Unit*> buildingsToTake(Player* side);
     static Unit* nearestTo(HexTile* tile, const std::vector<Unit*>& units);
     // A truck: a unit on the ground that carries another and supplies.
