@@ -34,7 +34,7 @@ namespace {
 
 // A captor farther than this from every building to take rides a truck when one is in its reach;
 // a truck this near one sets its cargo down.
-const int kRideFrom = 6;
+const int kRideFrom = 3;
 const int kUnloadWithin = 3;
 
 int tilesApart(HexTile* a, HexTile* b)
