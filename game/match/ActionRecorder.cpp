@@ -590,7 +590,8 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventInstantSupply:
     case kGameEventUnitRemoved: {
         Unit* unit = unitOf(message);
-        if (unit != nullptr && mayRecord(unit)) {
+        // Supply bought at the display's button is an order of the unit's player.
+        if (unit != nullptr && mayRecord(unit, event == kGameEventInstantSupply ? Start::kAction : Start::kNone)) {
             const int type = event == kGameEventUnitRemoved ? RecordActionData::kUnitRemoved
                              : event == kGameEventFullRefill ? RecordActionData::kFullRefill
                              : message.getArg1() == 0        ? RecordActionData::kInstantSupplySingle

@@ -18,6 +18,7 @@
 #include "game/match/AiState.h"
 #include "game/match/MissionPlayer.h"
 #include "game/match/ReinforcementChoice.h"
+#include "game/model/IAttackStats.h"
 #include "game/model/OrderRules.h"
 #include "game/model/PathFinder.h"
 #include "game/model/UnitData.h"
@@ -36,6 +37,9 @@ namespace {
 // a truck this near one sets its cargo down.
 const int kRideFrom = 3;
 const int kUnloadWithin = 3;
+// The display's buttons that buy a unit one package of supply and its full refill.
+const int kInstantPackage = 5;
+const int kInstantFill = 6;
 
 int tilesApart(HexTile* a, HexTile* b)
 {
@@ -107,6 +111,7 @@ void SkirmishPlayer::playTurn(AiPlayer* player)
     targets = buildingsToTake(player);
     buy(player, targets);
     supply(player);
+    buySupply(player);
     board(player, targets);
     march(player, targets);
     MissionPlayer::captureBases(player, targets);
@@ -251,6 +256,28 @@ void SkirmishPlayer::supply(Player* player)
             target->scheduleTask(TaskData(kTaskFinishInstantly));
             target->release();
             supplier->release();
+        }
+    }
+}
+
+void SkirmishPlayer::buySupply(Player* player)
+{
+    const int index = player->getPlayerIndex();
+    for (Unit* unit : MissionPlayer::unitsOnMap(player)) {
+        IAttackStats* weapon = unit->getCombatComp();
+        const bool unarmed = weapon != nullptr && weapon->getCurrentAmmunition() < 1;
+        const bool stranded = unit->consumesFuel() && unit->getCurrentFuel() < 1;
+        if (unit->isBase() || (!unarmed && !stranded)) {
+            continue;
+        }
+        // The full refill when the gold covers it, else one package.
+        for (bool fill : {true, false}) {
+            if (OrderRules::buySupply(*unit->getOrderMatch(), index, unit->getID(), fill) ==
+                OrderRules::Verdict::kAllowed) {
+                unit->scheduleTask(TaskData(kTaskInteractionButton, fill ? kInstantFill : kInstantPackage, 0));
+                unit->scheduleTask(TaskData(kTaskFinishInstantly));
+                break;
+            }
         }
     }
 }

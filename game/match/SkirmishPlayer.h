@@ -15,11 +15,12 @@ class Unit;
 // A side of a match on a two-player map played by autoplay with the orders a person gives there
 // and the computer opponent does not: at the start of each of the side's turns it sets down what
 // its trucks carry near a building to take, captures the buildings its units reach, buys units
-// with its gold at its bases, supplies the units that lack ammunition or fuel, puts a captor far
-// from any building to take aboard a truck, and marches the other captors towards the nearest
-// one. The computer's squads fight with the rest of the side afterwards. A side whose buildings
-// are all taken and whose units are all destroyed loses the match; a side that can do nothing
-// more (Player::isStuck) surrenders at the start of its turn.
+// with its gold at its bases, supplies the units that lack ammunition or fuel (from its trucks
+// and bases, or bought when a unit has run out), puts a captor far from any building to take
+// aboard a truck, and marches the other captors towards the nearest one. The computer's squads
+// fight with the rest of the side afterwards. A side whose buildings are all taken and whose
+// units are all destroyed loses the match; a side that can do nothing more (Player::isStuck)
+// surrenders at the start of its turn.
 class SkirmishPlayer : public IGameEventReceiver {
 public:
     explicit SkirmishPlayer(int side);
@@ -51,6 +52,8 @@ private:
     void unloadNear(Player* side, const std::vector<Unit*>& targets);
     void buy(Player* side, const std::vector<Unit*>& targets);
     void supply(Player* side);
+    // A unit out of ammunition or fuel buys supply with the side's gold, as the display's buttons do.
+    void buySupply(Player* side);
     void board(Player* side, const std::vector<Unit*>& targets);
     // Takes the unit to the free tile of its reach from which the way on to the goal is shortest.
     static bool advance(Unit* unit, HexTile* goal);
