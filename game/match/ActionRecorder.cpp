@@ -451,17 +451,22 @@ void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Uni
     awaitedPassive = action.passiveId;
 }
 
-bool ActionRecorder::mayRecord(Unit* actor)
+bool ActionRecorder::mayRecord(Unit* actor, Start start)
 {
     if (replaying) {
         return false;
     }
     // Supply, capture and loading announce their end through the queue; when the turn goes on
     // with another unit first (a computer turn finishes them with the skip task at once), the
-    // awaited end has already happened and the new action is the turn's next one.
+    // awaited end has already happened and the new action is the turn's next one. So it has when
+    // the supplier or the supplied unit walks or starts an action, which a supply makes neither
+    // do, or when a captor starts one: its capture takes its moves, not its shots.
     const bool queuedEnd = awaitedEvent == kGameEventSupplyEnded || awaitedEvent == kGameEventCaptureEnded ||
                            awaitedEvent == kGameEventLoadingFinished;
-    if (queuedEnd && actor != nullptr && actor->getID() != awaitedActive && actor->getID() != awaitedPassive) {
+    const bool ownOrder = (start != Start::kNone && awaitedEvent == kGameEventSupplyEnded) ||
+                          (start == Start::kAction && awaitedEvent == kGameEventCaptureEnded);
+    if (queuedEnd && actor != nullptr &&
+        (ownOrder || (actor->getID() != awaitedActive && actor->getID() != awaitedPassive))) {
         awaitedEvent = -1;
     }
     return awaitedEvent == -1;
@@ -522,7 +527,7 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     case kGameEventEnteredTile: {
         Unit* unit = unitOf(message);
-        if (unit != nullptr && mayRecord(unit)) {
+        if (unit != nullptr && mayRecord(unit, Start::kWalk)) {
             RecordActionData step;
             step.type = RecordActionData::kMoveStep;
             step.activeId = unit->getID();
@@ -535,28 +540,28 @@ void ActionRecorder::handleEvent(const Message& message)
         break;
     }
     case kGameEventAttackStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1);
         }
         break;
     case kGameEventSupplyStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1);
         }
         break;
     case kGameEventCaptureStarted:
-        if (mayRecord(active)) {
+        if (mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1);
         }
         break;
     case kGameEventLoadingStarted:
-        if (mayRecord(passive)) {
+        if (mayRecord(passive, Start::kAction)) {
             recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1);
         }
         break;
     case kGameEventUnloadingStarted: {
         const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
-        if (targeted != nullptr && mayRecord(active)) {
+        if (targeted != nullptr && mayRecord(active, Start::kAction)) {
             recordUnitAction(RecordActionData::kUnload, active, passive, active, -1, targeted->getTargetTileX(),
                              targeted->getTargetTileY());
         }
@@ -585,7 +590,8 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventInstantSupply:
     case kGameEventUnitRemoved: {
         Unit* unit = unitOf(message);
-        if (unit != nullptr && mayRecord(unit)) {
+        // Supply bought at the display's button is an order of the unit's player.
+        if (unit != nullptr && mayRecord(unit, event == kGameEventInstantSupply ? Start::kAction : Start::kNone)) {
             const int type = event == kGameEventUnitRemoved ? RecordActionData::kUnitRemoved
                              : event == kGameEventFullRefill ? RecordActionData::kFullRefill
                              : message.getArg1() == 0        ? RecordActionData::kInstantSupplySingle

@@ -136,8 +136,11 @@ private:
     void recordNewUnitStates();
     // Applies the run of script state records of one unit at the front of the list.
     void applyScriptState();
+    // What the event to record begins: a step of a walk or an action, which a unit takes only by
+    // an order of its own, or neither.
+    enum class Start { kNone, kWalk, kAction };
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
-    bool mayRecord(Unit* actor);
+    bool mayRecord(Unit* actor, Start start = Start::kNone);
     // Waits for the end event of the action just performed, within a limit: an action whose end
     // never comes counts as refused and the replay goes on.
     void awaitEnd();

@@ -45,6 +45,7 @@
 #include "game/match/MissionPlayer.h"
 #include "game/units/Player.h"
 #include "game/match/SeededGenerator.h"
+#include "game/match/SkirmishPlayer.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
@@ -97,6 +98,11 @@ private:
 
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
+// More messages than a side-turn queues: a message that queues another as it is delivered ends
+// the delivery there.
+const int kMaxQueuedAtHandOver = 10000;
+// Served before every other receiver of a unit's making.
+const int kMadeAsPriority = -1000;
 // The turn is handed over in the frame after it ended; a match that ended hands none over.
 const int kHandOverFrames = 2;
 const char* const kUsage =
@@ -217,6 +223,7 @@ Autoplay::Autoplay(const Options& chosen, FILE* stream)
 Autoplay::~Autoplay()
 {
     missionPlayer.reset();
+    skirmishPlayers.clear();
     TurnHandler::setAutoplayHandOver({});
     stopMatch();
     showPersonRecords(false);
@@ -290,8 +297,12 @@ GameScene* Autoplay::createMatch()
         settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
         GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
         kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
+        // Each player brings a purse, the one a received match's start holds for each side.
+        const int purse = RecordMatch::kStartPurse;
         for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-            dynamic_cast<Player*>(players->objectAtIndex(i))->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+            auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
+            side->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+            side->setGoldSilent(purse);
         }
         return made;
     }
@@ -902,6 +913,12 @@ std::string Autoplay::checkOnline(uint64_t hash)
     if (SavegameCheck::read(claimed, "turn", true, checked)) {
         for (const RecordActionData& action : checked.recordedTurn.actions) {
             ++onlineActions[action.type];
+            // The receiving copy ends the match in the surrendering side's loss.
+            if (action.type == RecordActionData::kSurrender && reason == Reason::kNone &&
+                (action.player == 0 || action.player == 1)) {
+                reason = Reason::kSurrendered;
+                winner = 1 - action.player;
+            }
         }
     }
     if (!options.keepTurns.empty()) {
@@ -943,6 +960,15 @@ void Autoplay::endOfSideTurn()
     }
     aiMilliseconds = 0.0;
 
+    if (options.online) {
+        // The ends of supplies and captures go out through the queue, one a frame; the sending
+        // copy delivers those still queued after its hand-over (its players' lists of units then
+        // follow the captures), and the checks read its match as they leave it.
+        GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+        for (int left = kMaxQueuedAtHandOver; left > 0 && dispatcher->hasQueuedMessages(); --left) {
+            dispatcher->update(0.0f);
+        }
+    }
     checkUnits();
     checkValues();
     checkFog();
@@ -1000,7 +1026,11 @@ int Autoplay::run()
             }
             return match == scene && writeHandOver(handedOver, handedOverWhole);
         });
-        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 200);
+        // Before the computer's squads hear of a unit (a squad takes a bought unit into its state).
+        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, kMadeAsPriority);
+        for (int side = 0; side < 2; ++side) {
+            skirmishPlayers.push_back(std::make_unique<SkirmishPlayer>(side));
+        }
     }
     AiState::setDirectPlanning(options.directPlanning);
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
@@ -1059,7 +1089,8 @@ int Autoplay::run()
         }
     }
 
-    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit", "scripted", "interrupted"};
+    static const char* const kReasons[] = {"none",      "destroyed",   "stuck",      "limit",
+                                            "scripted", "interrupted", "surrendered"};
     out << "result winner " << (winner >= 0 ? std::to_string(winner) : std::string("none")) << " reason "
         << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2;
     if (campaign) {

@@ -22,6 +22,7 @@ class GameScene;
 class HeadlessRunner;
 class MissionPlayer;
 class Player;
+class SkirmishPlayer;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
 // [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]`: a
@@ -60,7 +61,13 @@ class Player;
 // written, and no change of a plan is recorded. The plans go on in the whole state the match is
 // made again from, so the computer keeps them. (3) The rules end an online match only in the
 // receiving copy's replay of a turn, which no computer here watches: the run ends when a side-turn
-// leaves a side no unit, and no written state claims a loss.
+// leaves a side no unit, and no written state claims a loss. (4) They also give the orders people
+// give on these maps and the computer opponent does not (SkirmishPlayer): each side starts with the
+// purse a received match's start holds, buys units with it, captures buildings, carries captors on its trucks,
+// and supplies; the match ends when a side has lost its last unit and building, or in the
+// checked side-turn in which a side that can do nothing more gives up (result reason
+// "surrendered"). The run's
+// "online actions" line counts the checked side-turns' recorded actions by kind.
 class Autoplay : public IGameEventReceiver {
 public:
     // The rollouts of each way the mission player plans with, and the wins by which another way
@@ -112,7 +119,7 @@ public:
     void handleEvent(const Message& message) override;
 
 private:
-    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted };
+    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted, kSurrendered };
     // What steers the computer's next passes besides the units' records, one line each: every
     // squad's leader and members in their order, the orders waiting for a squad's next pass and
     // each side's memory of the enemies it last saw.
@@ -226,6 +233,8 @@ private:
     // The recorded actions of the checked side-turns, by kind (RecordActionData::ActionType).
     std::map<int, long> onlineActions;
     std::unique_ptr<MissionPlayer> missionPlayer;
+    // The two sides of an --online match.
+    std::vector<std::unique_ptr<SkirmishPlayer>> skirmishPlayers;
     // While the planner's rollouts play: they write no line and check nothing.
     bool planning;
     // The matches run on it; made when the match is.

@@ -67,16 +67,19 @@ public:
     // One turn's orders for the side, given before the computer moves its units.
     void playTurn(AiPlayer* side);
 
-private:
     // The side's units standing on the map, in unit order.
     static std::vector<Unit*> unitsOnMap(Player* side);
     // Starts a capture of each base in the list that a unit reaches this turn, as the capture
     // button does; answers how many it took.
-    int captureBases(Player* side, const std::vector<Unit*>& bases);
+    static int captureBases(Player* side, const std::vector<Unit*>& bases);
     // The free tiles the unit reaches this turn.
     static std::vector<HexTile*> freeTilesInReach(Unit* unit);
     // Moves the unit to the tile when it gets there this turn; answers whether it goes.
     static bool moveTo(Unit* unit, HexTile* tile);
+    // Fires at the best foe in reach when the shot is worth it; answers whether it fired.
+    static bool fireFromHere(Player* side, Unit* unit, const std::vector<Unit*>& spared);
+
+private:
     // Moves the side's units beside the base that cannot capture it to the nearest free tile of
     // their reach that is not beside it.
     void makeWay(Player* side, Unit* base);
@@ -114,8 +117,6 @@ private:
     // The foe the unit would best fire at from the tile, with the shot's value; null when none is
     // in reach of its weapon there.
     static Unit* bestShotFrom(Player* side, Unit* unit, HexTile* from, const std::vector<Unit*>& spared, float& value);
-    // Fires at the best foe in reach when the shot is worth it; answers whether it fired.
-    static bool fireFromHere(Player* side, Unit* unit, const std::vector<Unit*>& spared);
     // Whether an enemy near the unit has it within reach of its weapon.
     static bool isUnderFire(AiPlayer* side, Unit* unit);
     // A unit that has no foe in reach of its weapon but would have one after a move goes there

@@ -282,7 +282,7 @@ bool RecordMatch::initAtStart(int levelId, const StartSettings& settings, uint64
         SideRecord side;
         side.playerIndex = static_cast<int32_t>(i);
         side.fraction = static_cast<int32_t>(players[i].fraction);
-        side.gold = settings.gameMode == GAME_MODE_PASS_AND_PLAY ? settings.startGold : 1000;
+        side.gold = settings.gameMode == GAME_MODE_PASS_AND_PLAY ? settings.startGold : kStartPurse;
         side.cameraX = static_cast<float>(players[i].startX);
         side.cameraY = static_cast<float>(players[i].startY);
         fresh.sides.push_back(side);

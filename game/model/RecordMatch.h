@@ -144,6 +144,9 @@ class RecordMatch : public IOrderMatch {
 public:
     // False, logged, when the record's level is unknown.
     bool init(const MatchRecord& record, bool computerSides = false);
+    // The purse each side of a match at its start holds, but in pass-and-play, where the sides
+    // start with the settings' gold.
+    static constexpr int kStartPurse = 1000;
     // A match at its level's start with these settings, the generator at `random`, its first
     // side's turn begun. False, logged, when the level is unknown or does not fit together.
     bool initAtStart(int levelId, const StartSettings& settings, uint64_t random, bool computerSides = false);
@@ -166,7 +169,8 @@ public:
     int getViewer() const { return viewer; }
 
     // The order given by the side: the rules' verdict and, when allowed, its effect on the match
-    // and what happened. `settling` has the side pay for what it buys, as the turn did.
+    // and what happened. `settling` has the side pay for what it buys, as the turn did; without
+    // it the turn is shown again, and the rules price nothing against the purse it left.
     OrderOutcome apply(int side, const Order& order, MatchGenerator& generator, bool settling = true);
     // The units as they stood when the recorded turn began, with the rest of the match as it is:
     // the start a replay of the turn plays from. Units made in the turn go.
@@ -199,7 +203,7 @@ public:
     HexGrid* getOrderGrid() override { return &grid; }
     std::vector<int> purchaseList(int side) override;
     bool runsScript() override;
-    bool pursesFollowOrders() override { return true; }
+    bool pursesFollowOrders() override { return !showingAgain; }
 
 private:
     // The table of order kinds applies each kind through the effects below.
@@ -255,6 +259,8 @@ private:
     // By id; null for an id no unit ever had, a placeholder (health -1) for a unit gone.
     std::vector<std::unique_ptr<RecordUnit>> units;
     int viewer = -1;
+    // While an order of a turn shown again (not settled) is checked.
+    bool showingAgain = false;
 };
 
 } // namespace ashvale

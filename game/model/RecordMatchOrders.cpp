@@ -494,7 +494,11 @@ OrderOutcome RecordMatch::apply(int sideIndex, const Order& order, MatchGenerato
 {
     OrderOutcome outcome;
     seeAs(sideIndex);
+    // A turn shown again finds the purse of its side as the turn left it: its purchases were
+    // paid already, and the rules do not price them against what is left.
+    showingAgain = !settling;
     outcome.verdict = OrderRules::check(*this, sideIndex, order);
+    showingAgain = false;
     if (outcome.allowed()) {
         OrderApplying applying{sideIndex, unit(order.unitId), unit(order.targetId), generator, settling, outcome};
         OrderKinds::of(order.kind).apply(*this, order, applying);

@@ -156,6 +156,41 @@ TEST_F(ActionRecorderTest, AnotherUnitsActionAfterAQueuedEndIsStillRecorded)
     EXPECT_EQ(types(), (std::vector<int>{3, 2, 1}));
 }
 
+TEST_F(ActionRecorderTest, TheOwnOrdersOfAUnitAfterItsQueuedSupplyOrCaptureEndAreRecorded)
+{
+    // A computer turn finishes a supply or capture at once and goes on with a unit of it while its
+    // end is still queued: the walks, actions and supply purchases of the supplier and the supplied
+    // unit and the shots of a captor are orders of their own.
+    enum class Then { kWalks, kAttacks, kBuysSupply };
+    struct Case {
+        GameEvent started;
+        int actor;
+        Then then;
+        int recorded;
+    };
+    startMatch();
+    for (const Case& c : {Case{kGameEventSupplyStarted, 8, Then::kWalks, RecordActionData::kMoveStep},
+                          Case{kGameEventSupplyStarted, 8, Then::kAttacks, RecordActionData::kAttack},
+                          Case{kGameEventSupplyStarted, 8, Then::kBuysSupply, RecordActionData::kInstantSupplyFill},
+                          Case{kGameEventSupplyStarted, 7, Then::kWalks, RecordActionData::kMoveStep},
+                          Case{kGameEventCaptureStarted, 7, Then::kAttacks, RecordActionData::kAttack}}) {
+        SCOPED_TRACE(std::to_string(c.actor) + " records " + std::to_string(c.recorded));
+        const size_t before = recorder->getActions().size();
+        interaction(c.started, 7, c.started == kGameEventSupplyStarted ? 8 : 5);
+        if (c.then == Then::kAttacks) {
+            interaction(kGameEventAttackStarted, c.actor, 3);
+            interaction(kGameEventCombatEnded, c.actor, 3);
+        } else if (c.then == Then::kBuysSupply) {
+            unitEvent(kGameEventInstantSupply, c.actor, 1);
+        } else {
+            unitEvent(kGameEventEnteredTile, c.actor);
+        }
+        ASSERT_EQ(recorder->getActions().size(), before + 2);
+        EXPECT_EQ(recorder->getActions().back().type, c.recorded);
+        EXPECT_EQ(recorder->getActions().back().activeId, c.actor);
+    }
+}
+
 TEST_F(ActionRecorderTest, AResumedTurnKeepsItsRecordingAndANewOneClearsIt)
 {
     startMatch();

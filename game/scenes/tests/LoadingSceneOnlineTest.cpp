@@ -1171,13 +1171,22 @@ TEST_F(LoadingSceneOnlineTest, ATurnIsTakenOnlyWhenItsReplayOnTheAgreedStateEnds
         buy->calculateAvailableTiles();
         ASSERT_FALSE(buy->getTargets().empty());
         const size_t before = Unit::getUnitList().size();
+        // His purse holds just the price: the purchase empties it.
+        Player* side = Unit::getUnitByID(5)->getPlayer();
+        ASSERT_LT(side->getLocalGold(), 100);
+        side->setGold(100 - side->getLocalGold());
         buy->handleTargetSelection(test::kInfantry, buy->getTargets().front());
         EXPECT_EQ(before + 1, Unit::getUnitList().size()) << "the infantry was bought";
-        EXPECT_EQ(100, Unit::getUnitByID(5)->getPlayer()->getSpentGold());
+        EXPECT_EQ(100, side->getSpentGold());
+        EXPECT_EQ(0, side->getCombinedGold());
     });
     ASSERT_FALSE(boris.empty());
     EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check("", bytesOf(anna))) << "the first turn";
     EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+    // Anna's copy shows his turn again before hers, where his purse is as the purchase left it.
+    const std::vector<char> annaNext = playTurn("me", boris, [](GameScene*) {}, false);
+    ASSERT_FALSE(annaNext.empty());
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(boris), bytesOf(annaNext)));
 
     struct Case {
         const char* name;
