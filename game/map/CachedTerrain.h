@@ -7,6 +7,7 @@
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmMat4.h"
+#include "engine/render/KTPictureBlit.h"
 
 namespace kite {
 class KTRenderTexture;
@@ -86,6 +87,8 @@ public:
     const std::vector<kite::KTScreenBox>& getHoles() const { return holes; }
     // Times the picture with the layer was filled.
     unsigned getBakeCount() const { return bakeCount; }
+    // Copies of a picture to the screen made by framebuffer blits instead of its quad.
+    unsigned getBlitCount() const { return blitCount; }
 
     void visit() override;
 
@@ -131,6 +134,10 @@ private:
     int32_t overlayIndex() const;
     // Copies a picture of the viewport's pixels `region` (see chooseRegion), moved by `shift`.
     void copy(kite::KTRenderTexture* from, const int32_t region[4], bool replace, const int32_t shift[2]);
+    // Copies `from`, which replaces the pixels under its quad `rect` (clip space, identity
+    // matrices), to the screen by blits of the parts the frame draws; false (nothing copied) where
+    // its quad is to be drawn (see KTPictureBlit::place).
+    bool blit(kite::KTRenderTexture* from, const kite::KTRect& rect);
 
     kite::KTRenderTexture* texture;
     // The ground with the overlay over the viewport's pixels, filled from `texture`.
@@ -142,6 +149,12 @@ private:
     unsigned bakeCount = 0;
     bool lastFrameBaked = false;
     std::vector<kite::KTScreenBox> holes;
+    // The ground's picture and the one with the layer reach the screen by blits while they and
+    // their places hold: a software renderer copies their rows without shading each pixel.
+    kite::KTPictureBlit groundBlit;
+    kite::KTPictureBlit bakedBlit;
+    std::vector<kite::KTScreenBox> blitParts;
+    unsigned blitCount = 0;
     View lastView;
     // The view the texture was filled for and the viewport's pixels it holds (see chooseRegion).
     View filledView;
