@@ -31,7 +31,9 @@ namespace ashvale {
 // an opaque colour (the match, see setOverClearedScreen) the texture holds the ground over that
 // colour instead and replaces the pixels without blending: the pixels the tiles would draw (a
 // channel may round a step or two apart, as with the blended copy), for much less than a blended
-// copy costs a software renderer.
+// copy costs a software renderer. Such a copy that held its place since the frame before reaches
+// the window by framebuffer blits of the parts the frame draws (see KTPictureBlit), which a software
+// renderer makes as row copies.
 //
 // A translucent layer over the ground (the fog, see setOverlay) is drawn into a second picture with
 // the ground while it stands still: a frame then copies ground and layer in one quad and the layer
