@@ -317,13 +317,39 @@ void CachedTerrain::copy(kite::KTRenderTexture* from, const int32_t region[4], b
     const float high = static_cast<float>(filledView.viewport[3]);
     const float left = 2.0f * static_cast<float>(region[0] + shift[0]) / wide - 1.0f;
     const float top = 2.0f * static_cast<float>(region[1] + shift[1] + region[3]) / high - 1.0f;
-    from->getSprite()->getTexture()->drawInRect(
-        kite::KTRect(left, top, 2.0f * static_cast<float>(region[2]) / wide, -2.0f * static_cast<float>(region[3]) / high));
+    const kite::KTRect rect(left, top, 2.0f * static_cast<float>(region[2]) / wide,
+                            -2.0f * static_cast<float>(region[3]) / high);
+    if (!(replace && blit(from, rect))) {
+        from->getSprite()->getTexture()->drawInRect(rect);
+    }
     ++kite::g_uNumberOfDraws;
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLPopMatrix();
+}
+
+bool CachedTerrain::blit(kite::KTRenderTexture* from, const kite::KTRect& rect)
+{
+    kite::KTPictureBlit& picture = from == baked ? bakedBlit : groundBlit;
+    kite::KTScreenBox filled;
+    if (!picture.place(from, rect, filled)) {
+        return false;
+    }
+    // The frame's rectangles, or the whole quad where one scissor (the frame's box, a clip)
+    // bounds the frame: the blits are cut to the scissor.
+    const kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    blitParts.clear();
+    if (damage.drawsByFrameRects()) {
+        blitParts = damage.getFrameRects();
+    } else {
+        blitParts.push_back(filled);
+    }
+    if (!picture.copy(blitParts)) {
+        return false;
+    }
+    ++blitCount;
+    return true;
 }
 
 int32_t CachedTerrain::overlayIndex() const

@@ -7,6 +7,7 @@
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmMat4.h"
+#include "engine/render/KTPictureBlit.h"
 
 namespace kite {
 class KTRenderTexture;
@@ -30,7 +31,9 @@ namespace ashvale {
 // an opaque colour (the match, see setOverClearedScreen) the texture holds the ground over that
 // colour instead and replaces the pixels without blending: the pixels the tiles would draw (a
 // channel may round a step or two apart, as with the blended copy), for much less than a blended
-// copy costs a software renderer.
+// copy costs a software renderer. Such a copy that held its place since the frame before reaches
+// the window by framebuffer blits of the parts the frame draws (see KTPictureBlit), which a software
+// renderer makes as row copies.
 //
 // A translucent layer over the ground (the fog, see setOverlay) is drawn into a second picture with
 // the ground while it stands still: a frame then copies ground and layer in one quad and the layer
@@ -86,6 +89,8 @@ public:
     const std::vector<kite::KTScreenBox>& getHoles() const { return holes; }
     // Times the picture with the layer was filled.
     unsigned getBakeCount() const { return bakeCount; }
+    // Copies of a picture to the screen made by framebuffer blits instead of its quad.
+    unsigned getBlitCount() const { return blitCount; }
 
     void visit() override;
 
@@ -131,6 +136,10 @@ private:
     int32_t overlayIndex() const;
     // Copies a picture of the viewport's pixels `region` (see chooseRegion), moved by `shift`.
     void copy(kite::KTRenderTexture* from, const int32_t region[4], bool replace, const int32_t shift[2]);
+    // Copies `from`, which replaces the pixels under its quad `rect` (clip space, identity
+    // matrices), to the screen by blits of the parts the frame draws; false (nothing copied) where
+    // its quad is to be drawn (see KTPictureBlit::place).
+    bool blit(kite::KTRenderTexture* from, const kite::KTRect& rect);
 
     kite::KTRenderTexture* texture;
     // The ground with the overlay over the viewport's pixels, filled from `texture`.
@@ -142,6 +151,12 @@ private:
     unsigned bakeCount = 0;
     bool lastFrameBaked = false;
     std::vector<kite::KTScreenBox> holes;
+    // The ground's picture and the one with the layer reach the screen by blits while they and
+    // their places hold: a software renderer copies their rows without shading each pixel.
+    kite::KTPictureBlit groundBlit;
+    kite::KTPictureBlit bakedBlit;
+    std::vector<kite::KTScreenBox> blitParts;
+    unsigned blitCount = 0;
     View lastView;
     // The view the texture was filled for and the viewport's pixels it holds (see chooseRegion).
     View filledView;

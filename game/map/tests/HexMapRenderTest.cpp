@@ -735,6 +735,8 @@ TEST_F(HexMapRenderTest, FogBakedIntoTheStillGroundShowsTheFogDrawnOverTheGround
         bool baked;
         bool bakes;
     };
+    // A picture that held its place since the frame before reaches the window by blits.
+    unsigned blitFrames = 0;
     const std::vector<Step> steps = {
         {"first frame of the view", 100.0f, 60.0f, [] {}, false, false},
         {"still", 100.0f, 60.0f, [] {}, true, true},
@@ -758,7 +760,9 @@ TEST_F(HexMapRenderTest, FogBakedIntoTheStillGroundShowsTheFogDrawnOverTheGround
         SCOPED_TRACE(step.name);
         step.change();
         const unsigned bakes = terrain->getBakeCount();
+        const unsigned blits = terrain->getBlitCount();
         const std::vector<Pixel> shown = frameAt(step.x, step.y);
+        blitFrames += terrain->getBlitCount() != blits ? 1u : 0u;
         EXPECT_EQ(terrain->wasLastFrameBaked(), step.baked);
         EXPECT_EQ(terrain->getBakeCount() - bakes, step.bakes ? 1u : 0u);
         if (step.baked) {
@@ -772,6 +776,7 @@ TEST_F(HexMapRenderTest, FogBakedIntoTheStillGroundShowsTheFogDrawnOverTheGround
         }
         before = shown;
     }
+    EXPECT_GE(blitFrames, 3u) << "the still frames after a still one copy by blits";
 
     // Drawn as the director draws by changes: a building moved back and the fog cleared elsewhere
     // redraw their rectangles over the frame before, which then shows what a frame drawn whole shows.
@@ -805,10 +810,12 @@ TEST_F(HexMapRenderTest, FogBakedIntoTheStillGroundShowsTheFogDrawnOverTheGround
         damage.setFrameRects(&boxes);
         const kite::KTScreenBox& frame = *damage.getFrameBox();
         glScissor(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0);
+        const unsigned blits = terrain->getBlitCount();
         map->visit();
         damage.setFrameRects(nullptr);
         glDisable(GL_SCISSOR_TEST);
         EXPECT_TRUE(terrain->wasLastFrameBaked());
+        EXPECT_GT(terrain->getBlitCount(), blits);
         const std::vector<Pixel> byChanges = readPixels(0, 0, wide, high);
         terrain->setOverlay(nullptr);
         const std::vector<Pixel> drawnWhole = frameAt(40.0f, 90.0f);
