@@ -164,27 +164,7 @@ bool isFoe(Player* side, Unit* other, const std::vector<Unit*>& spared)
 
 } // namespace
 
-MissionPlayer::MissionPlayer(int playedSide, Way chosen) : side(playedSide), way(chosen)
-{
-    GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventStartAiCalculation, 150);
-}
-
-MissionPlayer::~MissionPlayer()
-{
-    if (GameEventDispatcher::isAvailable()) {
-        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
-    }
-}
-
-void MissionPlayer::handleEvent(const Message& message)
-{
-    const auto* about = dynamic_cast<const PlayerMessage*>(&message);
-    auto* player = about != nullptr ? dynamic_cast<AiPlayer*>(about->getPlayer()) : nullptr;
-    if (message.getEventID() == kGameEventStartAiCalculation && player != nullptr &&
-        player->getPlayerIndex() == side) {
-        playTurn(player);
-    }
-}
+MissionPlayer::MissionPlayer(int playedSide, Way chosen) : SidePlayer(playedSide), way(chosen) {}
 
 std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
 {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "game/core/IGameEventReceiver.h"
+#include "game/match/SidePlayer.h"
 
 namespace ashvale {
 
@@ -19,7 +19,7 @@ class Unit;
 // HUD's buttons would, and then sends the side's squads at the objective; the computer's own path
 // finding, moves and attacks carry the orders out. A side with nothing to reach goes for the
 // enemy.
-class MissionPlayer : public IGameEventReceiver {
+class MissionPlayer : public SidePlayer {
 public:
     // What an objective of the mission library asks for, by the kind it stores.
     enum class Kind { kCustom = 0, kReach = 1, kHold = 2, kDestroy = 3, kCapture = 4, kKeepAlive = 5 };
@@ -52,11 +52,6 @@ public:
     static constexpr int kWays = 3;
 
     explicit MissionPlayer(int side, Way way = Way::kAsLed);
-    ~MissionPlayer() override;
-    MissionPlayer(const MissionPlayer&) = delete;
-    MissionPlayer& operator=(const MissionPlayer&) = delete;
-
-    void handleEvent(const Message& message) override;
 
     // The open objectives of the running match, primary ones first, each in id order; `near` is
     // the tile from which the nearest unit of a group to destroy is chosen.
@@ -64,8 +59,7 @@ public:
     // The tile the side should make for: the first goal with a place (where the unit to bring
     // there stands, to cover it), else null.
     static HexTile* chooseTarget(const std::vector<Goal>& goals);
-    // One turn's orders for the side, given before the computer moves its units.
-    void playTurn(AiPlayer* side);
+    void playTurn(AiPlayer* side) override;
 
     // The side's units standing on the map, in unit order.
     static std::vector<Unit*> unitsOnMap(Player* side);
@@ -165,7 +159,6 @@ private:
     // Lets the units nearest the target decide first in each squad's pass (the leader leads).
     static void orderByTarget(AiPlayer* side, HexTile* target);
 
-    int side;
     Way way;
     // Where each squad's leader (by id) stood on the first turn it was sent at a place that the
     // clock counts for: the round and its way to the place.

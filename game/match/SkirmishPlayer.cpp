@@ -67,29 +67,20 @@ bool isCaptorType(int unitType)
     return unitType >= 0 && unitType < sUnitDataSize && sUnitData[unitType].canCapture;
 }
 
+// Gives the actor's order on the other unit and has both finish it at once, as autoplay's sides
+// play.
+void atOnce(Unit* actor, Unit* other, const TaskData& order)
+{
+    actor->retain();
+    other->retain();
+    actor->scheduleTask(order);
+    actor->scheduleTask(TaskData(kTaskFinishInstantly));
+    other->scheduleTask(TaskData(kTaskFinishInstantly));
+    other->release();
+    actor->release();
+}
+
 } // namespace
-
-SkirmishPlayer::SkirmishPlayer(int playedSide) : side(playedSide)
-{
-    GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventStartAiCalculation, 150);
-}
-
-SkirmishPlayer::~SkirmishPlayer()
-{
-    if (GameEventDispatcher::isAvailable()) {
-        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
-    }
-}
-
-void SkirmishPlayer::handleEvent(const Message& message)
-{
-    const auto* about = dynamic_cast<const PlayerMessage*>(&message);
-    auto* player = about != nullptr ? dynamic_cast<AiPlayer*>(about->getPlayer()) : nullptr;
-    if (message.getEventID() == kGameEventStartAiCalculation && player != nullptr &&
-        player->getPlayerIndex() == side) {
-        playTurn(player);
-    }
-}
 
 void SkirmishPlayer::playTurn(AiPlayer* player)
 {
@@ -249,13 +240,7 @@ void SkirmishPlayer::supply(Player* player)
             if (verdict != OrderRules::Verdict::kAllowed) {
                 continue;
             }
-            supplier->retain();
-            target->retain();
-            supplier->scheduleTask(UnitInteractionTaskData(kTaskSupply, supplier, target));
-            supplier->scheduleTask(TaskData(kTaskFinishInstantly));
-            target->scheduleTask(TaskData(kTaskFinishInstantly));
-            target->release();
-            supplier->release();
+            atOnce(supplier, target, UnitInteractionTaskData(kTaskSupply, supplier, target));
         }
     }
 }
@@ -307,14 +292,9 @@ void SkirmishPlayer::unloadNear(Player* player, const std::vector<Unit*>& target
             if (best == nullptr) {
                 continue;
             }
-            truck->retain();
-            carried->retain();
-            truck->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, truck, carried, best->getMapPositionX(),
-                                                                best->getMapPositionY()));
-            truck->scheduleTask(TaskData(kTaskFinishInstantly));
-            carried->scheduleTask(TaskData(kTaskFinishInstantly));
-            carried->release();
-            truck->release();
+            atOnce(truck, carried,
+                   TargetedUnitInteractionTaskData(kTaskUnload, truck, carried, best->getMapPositionX(),
+                                                   best->getMapPositionY()));
         }
     }
 }
@@ -338,13 +318,7 @@ void SkirmishPlayer::board(Player* player, const std::vector<Unit*>& targets)
             if (way == nullptr || !way->getHasPath() || way->getPathCost() > captor->getCurrentActionPoints()) {
                 continue;
             }
-            captor->retain();
-            truck->retain();
-            captor->scheduleTask(UnitInteractionTaskData(kTaskLoad, captor, truck));
-            captor->scheduleTask(TaskData(kTaskFinishInstantly));
-            truck->scheduleTask(TaskData(kTaskFinishInstantly));
-            truck->release();
-            captor->release();
+            atOnce(captor, truck, UnitInteractionTaskData(kTaskLoad, captor, truck));
             break;
         }
     }

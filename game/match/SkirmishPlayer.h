@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/core/IGameEventReceiver.h"
+#include "game/match/SidePlayer.h"
 
 namespace ashvale {
 
@@ -21,17 +21,11 @@ class Unit;
 // fight with the rest of the side afterwards. A side whose buildings are all taken and whose
 // units are all destroyed loses the match; a side that can do nothing more (Player::isStuck)
 // surrenders at the start of its turn.
-class SkirmishPlayer : public IGameEventReceiver {
+class SkirmishPlayer : public SidePlayer {
 public:
-    explicit SkirmishPlayer(int side);
-    ~SkirmishPlayer() override;
-    SkirmishPlayer(const SkirmishPlayer&) = delete;
-    SkirmishPlayer& operator=(const SkirmishPlayer&) = delete;
+    explicit SkirmishPlayer(int side) : SidePlayer(side) {}
 
-    void handleEvent(const Message& message) override;
-
-    // One turn's orders for the side, given before the computer moves its units.
-    void playTurn(AiPlayer* side);
+    void playTurn(AiPlayer* side) override;
 
     // The entry of the side's purchase list (its index, as the reinforcement bar counts them)
     // that the side buys next at the base: a truck while it has none, a captor while it has fewer
@@ -58,8 +52,6 @@ private:
     // Takes the unit to the free tile of its reach from which the way on to the goal is shortest.
     static bool advance(Unit* unit, HexTile* goal);
     void march(Player* side, const std::vector<Unit*>& targets);
-
-    int side;
 };
 
 } // namespace ashvale
