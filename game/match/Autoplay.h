@@ -63,11 +63,11 @@ class SkirmishPlayer;
 // receiving copy's replay of a turn, which no computer here watches: the run ends when a side-turn
 // leaves a side no unit, and no written state claims a loss. (4) They also give the orders people
 // give on these maps and the computer opponent does not (SkirmishPlayer): each side starts with the
-// purse a received match's start holds, buys units with it, captures buildings, carries captors on its trucks,
-// and supplies; the match ends when a side has lost its last unit and building, or in the
-// checked side-turn in which a side that can do nothing more gives up (result reason
-// "surrendered"). The run's
-// "online actions" line counts the checked side-turns' recorded actions by kind.
+// purse a received match's start holds, buys units with it, captures buildings, carries captors on
+// its trucks, and supplies; the match ends when a side has lost its last unit and building, or in
+// the checked side-turn in which a side that can do nothing more gives up (result reason
+// "surrendered"). The run's "online actions" line counts the checked side-turns' recorded actions
+// by kind.
 class Autoplay : public IGameEventReceiver {
 public:
     // The rollouts of each way the mission player plans with, and the wins by which another way

@@ -217,8 +217,14 @@ void SkirmishPlayer::buy(Player* player, const std::vector<Unit*>& targets)
                     return tilesApart(a, aim->getTile()) < tilesApart(b, aim->getTile());
                 });
             }
+            // The tap buys at once; a tap that bought nothing (the gold as it was) ends the buying
+            // here rather than asking again for ever.
+            const int gold = player->getCombinedGold();
             base->scheduleTask(TapTaskData(kTaskTileTapped, tiles.front()->getMapPositionX(),
                                            tiles.front()->getMapPositionY()));
+            if (player->getCombinedGold() == gold) {
+                break;
+            }
         }
     }
 }

@@ -16,6 +16,12 @@ using K = OrderKind;
 
 const OrderKind* OrderKinds::rows()
 {
+    // Digging in and hiding, and leaving either, share their rule and effect.
+    const auto digIn = [](RecordMatch& m, const Order& o, OrderApplying& a) {
+        m.fortify(a.actor, o.kind, a.side, a.settling, a.outcome);
+    };
+    const auto mayLeave = [](IOrderMatch& m, int side, const Order& o) { return OrderRules::leave(m, side, o.unitId); };
+    const auto leave = [](RecordMatch& m, const Order& o, OrderApplying& a) { m.leave(a.actor, o.kind, a.outcome); };
     // The kinds in the order of `Order::Kind`; a test holds each row to its place.
     static const OrderKind kinds[] = {
         {Order::kWalk, RecordActionData::kMoveStep, "walk", K::kActor | K::kSteps, K::kFree, false, 0.0f, kOrderEndWalk,
@@ -47,22 +53,20 @@ const OrderKind* OrderKinds::rows()
          [](RecordMatch& m, const Order& o, OrderApplying& a) {
              m.unload(a.actor, a.target, o.column, o.row, a.side, a.outcome);
          }},
-        {Order::kFortify, RecordActionData::kFortify, "fortify", K::kActor, K::kDiggingIn, false, OrderPrices::kPotShare,
-         kOrderEndFortified, true,
+        {Order::kFortify, RecordActionData::kFortify, "fortify", K::kActor, K::kDiggingIn, false,
+         OrderPrices::kPotShare, kOrderEndFortified, true,
          [](IOrderMatch& m, int side, const Order& o) { return OrderRules::fortify(m, side, o.unitId); },
-         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.fortify(a.actor, o.kind, a.side, a.settling, a.outcome); }},
+         digIn},
         {Order::kLeaveFortification, RecordActionData::kLeaveFortification, "leave fortification", K::kActor, K::kFree,
          false, 0.0f, kOrderEndUnfortified, false,
-         [](IOrderMatch& m, int side, const Order& o) { return OrderRules::leave(m, side, o.unitId); },
-         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.leave(a.actor, o.kind, a.outcome); }},
+         mayLeave, leave},
         {Order::kCamouflage, RecordActionData::kCamouflage, "camouflage", K::kActor, K::kDiggingIn, false,
          OrderPrices::kPotShare, kOrderEndCamouflaged, true,
          [](IOrderMatch& m, int side, const Order& o) { return OrderRules::camouflage(m, side, o.unitId); },
-         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.fortify(a.actor, o.kind, a.side, a.settling, a.outcome); }},
+         digIn},
         {Order::kLeaveCamouflage, RecordActionData::kLeaveCamouflage, "leave camouflage", K::kActor, K::kFree, false,
          0.0f, kOrderEndCamouflageRemoved, true,
-         [](IOrderMatch& m, int side, const Order& o) { return OrderRules::leave(m, side, o.unitId); },
-         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.leave(a.actor, o.kind, a.outcome); }},
+         mayLeave, leave},
         {Order::kSelfDestruction, RecordActionData::kSelfDestruction, "self-destruction", K::kActor, K::kFree, false,
          0.0f, kOrderEndSelfDestruction, false,
          [](IOrderMatch& m, int side, const Order& o) { return OrderRules::destroySelf(m, side, o.unitId); },
@@ -73,7 +77,8 @@ const OrderKind* OrderKinds::rows()
         {Order::kBuy, RecordActionData::kUnitCreated, "purchase", K::kActor | K::kUnitType | K::kCell | K::kSide,
          K::kUnitOfType, true, OrderPrices::kPurchasePotShare, kOrderEndNone, false,
          [](IOrderMatch& m, int side, const Order& o) {
-             return o.side != side ? Verdict::kNotYours : OrderRules::buy(m, side, o.unitType, o.unitId, o.column, o.row);
+             return o.side != side ? Verdict::kNotYours
+                                   : OrderRules::buy(m, side, o.unitType, o.unitId, o.column, o.row);
          },
          [](RecordMatch& m, const Order& o, OrderApplying& a) { m.buy(o, a.settling, a.side, a.outcome); }},
         {Order::kSupplyPackage, RecordActionData::kInstantSupplySingle, "supply package", K::kActor, K::kSupplyPackage,

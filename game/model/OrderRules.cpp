@@ -59,10 +59,11 @@ bool contains(const std::vector<int>& list, int value)
 
 // Whether the side's gold covers a paid order: a side that pays for its orders needs it, and
 // only where the match's purses follow the orders (not in a turn shown again, whose purses hold
-// its end already).
-bool affords(IOrderMatch& match, IMatchPlayer* side, Order::Kind kind, int price)
+// its end already). The order is priced for `unit` (supply) or `unitType` (a purchase).
+bool affords(IOrderMatch& match, IMatchPlayer* side, Order::Kind kind, IMapUnit* unit, int unitType = -1)
 {
-    return !OrderPrices::pays(side, kind) || !match.pursesFollowOrders() || side->getCombinedGold() >= price;
+    return !OrderPrices::pays(side, kind) || !match.pursesFollowOrders() ||
+           side->getCombinedGold() >= OrderPrices::price(kind, unit, unitType);
 }
 
 } // namespace
@@ -381,8 +382,7 @@ OrderRules::Verdict OrderRules::fortify(IOrderMatch& match, int side, int unitId
     if (!unit->getUnitData().canFortify || cell == nullptr || !cell->canBeFortifiedOn() || unit->getIsFortified()) {
         return Verdict::kCannotAct;
     }
-    return affords(match, unit->getPlayer(), Order::kFortify, OrderPrices::price(Order::kFortify, unit, -1)) ? Verdict::kAllowed
-                                                                                     : Verdict::kTooDear;
+    return affords(match, unit->getPlayer(), Order::kFortify, unit) ? Verdict::kAllowed : Verdict::kTooDear;
 }
 
 OrderRules::Verdict OrderRules::camouflage(IOrderMatch& match, int side, int unitId)
@@ -399,8 +399,7 @@ OrderRules::Verdict OrderRules::camouflage(IOrderMatch& match, int side, int uni
         unit->getIsCamouflaged() || (!type.autoCamouflage && UnitRules::isSurrounded(unit, false, false))) {
         return Verdict::kCannotAct;
     }
-    return affords(match, unit->getPlayer(), Order::kCamouflage, OrderPrices::price(Order::kCamouflage, unit, -1)) ? Verdict::kAllowed
-                                                                                        : Verdict::kTooDear;
+    return affords(match, unit->getPlayer(), Order::kCamouflage, unit) ? Verdict::kAllowed : Verdict::kTooDear;
 }
 
 OrderRules::Verdict OrderRules::leave(IOrderMatch& match, int side, int unitId)
@@ -443,8 +442,7 @@ OrderRules::Verdict OrderRules::buySupply(IOrderMatch& match, int side, int unit
         return Verdict::kCannotAct;
     }
     const Order::Kind kind = fill ? Order::kSupplyFill : Order::kSupplyPackage;
-    return affords(match, unit->getPlayer(), kind, OrderPrices::price(kind, unit, -1)) ? Verdict::kAllowed
-                                                                                        : Verdict::kTooDear;
+    return affords(match, unit->getPlayer(), kind, unit) ? Verdict::kAllowed : Verdict::kTooDear;
 }
 
 std::vector<int> OrderRules::purchasesAt(IOrderMatch& match, IMapUnit* base)
@@ -513,8 +511,7 @@ OrderRules::Verdict OrderRules::buy(IOrderMatch& match, int side, int unitType, 
         offered = true;
         for (HexCell* cell : placesToBuy(match.getOrderGrid(), base, unitType)) {
             if (cell->getMapPositionX() == column && cell->getMapPositionY() == row) {
-                return affords(match, buyer, Order::kBuy, OrderPrices::price(Order::kBuy, nullptr, unitType)) ? Verdict::kAllowed
-                                                                                            : Verdict::kTooDear;
+                return affords(match, buyer, Order::kBuy, nullptr, unitType) ? Verdict::kAllowed : Verdict::kTooDear;
             }
         }
     }
