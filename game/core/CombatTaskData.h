@@ -2,6 +2,7 @@
 #define ASHVALE_CORE_COMBATTASKDATA_H
 
 #include "game/core/UnitInteractionTaskData.h"
+#include "game/model/CombatRules.h"
 
 namespace ashvale {
 
@@ -16,9 +17,21 @@ public:
     bool getIsSplashAttack() const { return isSplashAttack; }
     bool getIsCounterAttack() const { return isCounterAttack; }
 
+    // What the combat rules drew for this attack when it was given (a counter-attack: the answer,
+    // drawn with the attack it answers, as a strike with no answer of its own); null for an attack
+    // not yet drawn.
+    const CombatResult* getDecided() const { return hasDecided ? &decided : nullptr; }
+    void setDecided(const CombatResult& result)
+    {
+        decided = result;
+        hasDecided = true;
+    }
+
 private:
     bool isSplashAttack;
     bool isCounterAttack;
+    bool hasDecided = false;
+    CombatResult decided;
 };
 
 } // namespace ashvale

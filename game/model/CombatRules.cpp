@@ -171,4 +171,39 @@ CombatForecast CombatRules::expectedForecast(ICombatUnit* attacker, ICombatUnit*
     return exchange(attacker, defender, DamageRoll::Expected);
 }
 
+int CombatRules::drawGoldDrop(const GoldDrop& drop, const Draw& draw)
+{
+    if (draw(0, 99) >= drop.chance) {
+        return 0;
+    }
+    if (drop.min >= drop.max) {
+        return drop.min;
+    }
+    return drop.min + draw(0, drop.max - drop.min - 1);
+}
+
+CombatResult CombatRules::fight(ICombatUnit* attacker, ICombatUnit* defender, const GoldDrop& attackerDrop,
+                                const GoldDrop& defenderDrop, const Draw& draw)
+{
+    CombatResult result;
+    result.attack.damage = calculateDamage(attacker, defender, DamageRoll::Drawn, 0, draw);
+    const int defenderLeft = defender->getCurrentHealth() - result.attack.damage.amount;
+    if (defenderLeft <= 0) {
+        result.attack.kills = true;
+        result.attack.gold = drawGoldDrop(defenderDrop, draw);
+        return result;
+    }
+    // A counter-attack answers an attack, never another counter-attack.
+    result.answered = strikesBack(defender, attacker, defenderLeft);
+    if (!result.answered) {
+        return result;
+    }
+    result.answer.damage = calculateDamage(defender, attacker, DamageRoll::Drawn, result.attack.damage.amount, draw);
+    if (attacker->getCurrentHealth() - result.answer.damage.amount <= 0) {
+        result.answer.kills = true;
+        result.answer.gold = drawGoldDrop(attackerDrop, draw);
+    }
+    return result;
+}
+
 } // namespace ashvale

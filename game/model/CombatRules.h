@@ -46,6 +46,32 @@ struct CombatForecast {
     int counterDamage() const { return counterAttack ? answerDamage : 0; }
 };
 
+// What a unit's death may drop into its killer's match gold: the chance in percent, and the
+// range the amount is drawn from.
+struct GoldDrop {
+    int chance = 0;
+    int min = 0;
+    int max = 0;
+};
+
+// One strike of an exchange as it was drawn: its damage and roll, whether it took the target's last
+// health, and the gold the target's death dropped (0 when it survived or dropped nothing).
+struct Strike {
+    Damage damage;
+    bool kills = false;
+    int gold = 0;
+};
+
+// An attack as it happened: the attacker's strike and, when the defender survived and could, its
+// answer. Every draw of the match's generator the attack takes is made in it, in the order the
+// strikes come: the roll, the dead defender's gold, or the answer's roll and the dead attacker's
+// gold. The match of values applies it at once; the scene shows each strike as its impact comes.
+struct CombatResult {
+    Strike attack;
+    bool answered = false;
+    Strike answer;
+};
+
 // The combat rules: what a strike deals, who may strike whom, and the exchange an attack brings.
 // They read the units and the cells they stand on in their match's grid; asking changes nothing.
 class CombatRules {
@@ -78,6 +104,14 @@ public:
     // The exchange with the middle of each roll, the answer struck with the health the attack is
     // expected to leave: the preview of the health bars.
     static CombatForecast expectedForecast(ICombatUnit* attacker, ICombatUnit* defender);
+
+    // The attack itself, drawn from the match's generator: the strike, a kill's gold by the
+    // victim's drop, the counter-attack's rule with the health the strike left, and the answer,
+    // struck with that health. Asking changes no unit; the caller applies what it returns.
+    static CombatResult fight(ICombatUnit* attacker, ICombatUnit* defender, const GoldDrop& attackerDrop,
+                              const GoldDrop& defenderDrop, const Draw& draw);
+    // The gold a death drops: whether (one draw in a hundred against the chance), then how much.
+    static int drawGoldDrop(const GoldDrop& drop, const Draw& draw);
 };
 
 } // namespace ashvale

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/model/CombatRules.h"
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IAirplaneState.h"
@@ -235,7 +236,7 @@ private:
     void walk(RecordUnit* mover, const std::vector<Coordinate>& path, int spotter, OrderOutcome& outcome);
     void attack(RecordUnit* attacker, RecordUnit* defender, MatchGenerator& generator, bool settling,
                 OrderOutcome& outcome);
-    void strike(RecordUnit* striker, RecordUnit* target, MatchGenerator& generator, OrderOutcome& outcome);
+    void strike(RecordUnit* striker, RecordUnit* target, const Strike& blow, OrderOutcome& outcome);
     void destroy(RecordUnit* dead, OrderOutcome& outcome);
     void supply(RecordUnit* supplier, RecordUnit* target, OrderOutcome& outcome);
     void board(RecordUnit* cargo, RecordUnit* carrier, OrderOutcome& outcome);

@@ -49,6 +49,12 @@ int clampToMaximum(int value, int maximum)
     return std::clamp(value, 0, std::max(0, maximum));
 }
 
+GoldDrop goldDropOf(RecordUnit* unit)
+{
+    const UnitData& type = unit->getUnitData();
+    return GoldDrop{type.goldDropChance, type.goldDropMin, type.goldDropMax};
+}
+
 } // namespace
 
 void RecordMatch::setCell(RecordUnit* moved, int column, int row)
@@ -209,7 +215,7 @@ void RecordMatch::walk(RecordUnit* mover, const std::vector<Coordinate>& path, i
     }
 }
 
-void RecordMatch::strike(RecordUnit* striker, RecordUnit* target, MatchGenerator& generator, OrderOutcome& outcome)
+void RecordMatch::strike(RecordUnit* striker, RecordUnit* target, const Strike& blow, OrderOutcome& outcome)
 {
     SerializableUnit& weapon = striker->record();
     IMatchPlayer* owner = striker->getPlayer();
@@ -217,28 +223,18 @@ void RecordMatch::strike(RecordUnit* striker, RecordUnit* target, MatchGenerator
                             ? striker->getMaxAmmunition()
                             : clampToMaximum(weapon.ammunition - 1, striker->getMaxAmmunition());
     weapon.numAttacks -= 1;
-    const Damage damage = CombatRules::calculateDamage(striker, target, DamageRoll::Drawn, 0,
-                                                       [&generator](int low, int high) { return generator.inRange(low, high); });
-    target->record().health -= damage.amount;
-    outcome.events.push_back(eventOf(Event::kStruck, target->getID(), striker->getID(), damage.amount));
+    target->record().health -= blow.damage.amount;
+    outcome.events.push_back(eventOf(Event::kStruck, target->getID(), striker->getID(), blow.damage.amount));
 }
 
 void RecordMatch::attack(RecordUnit* attacker, RecordUnit* defender, MatchGenerator& generator, bool settling,
                          OrderOutcome& outcome)
 {
-    // A kill drops gold by the chance and range of the victim's type into the killer's match gold
-    // (two draws: whether, and how much), the pot taking a share of the victim's price. A replay
-    // draws the gold again but pays it only when it settles the turn's accounts.
-    auto killed = [&](RecordUnit* killer, RecordUnit* victim) {
+    // A kill drops gold into the killer's match gold, the pot taking a share of the victim's price.
+    // A replay draws the gold again but pays it only when it settles the turn's accounts.
+    auto killed = [&](RecordUnit* killer, RecordUnit* victim, int gold) {
         victim->record().health = 0;
         killer->record().killedUnits += 1;
-        const UnitData& type = victim->getUnitData();
-        int gold = 0;
-        if (generator.inRange(0, 99) < type.goldDropChance) {
-            gold = type.goldDropMin >= type.goldDropMax
-                       ? type.goldDropMin
-                       : type.goldDropMin + generator.inRange(0, type.goldDropMax - type.goldDropMin - 1);
-        }
         if (gold == 0) {
             return;
         }
@@ -258,16 +254,17 @@ void RecordMatch::attack(RecordUnit* attacker, RecordUnit* defender, MatchGenera
         if (loser != nullptr && loser->getIsAI()) {
             record.xp = static_cast<int>(static_cast<float>(gold) * 0.02f + static_cast<float>(record.xp));
         }
-        record.prizePool += static_cast<float>(type.cost) * 0.1875f;
+        record.prizePool += static_cast<float>(victim->getUnitData().cost) * 0.1875f;
     };
-    strike(attacker, defender, generator, outcome);
-    const bool answers = CombatRules::strikesBack(defender, attacker, defender->getCurrentHealth());
-    if (defender->getCurrentHealth() <= 0) {
-        killed(attacker, defender);
-    } else if (answers) {
-        strike(defender, attacker, generator, outcome);
-        if (attacker->getCurrentHealth() <= 0) {
-            killed(defender, attacker);
+    const CombatResult fought = CombatRules::fight(attacker, defender, goldDropOf(attacker), goldDropOf(defender),
+                                                   [&generator](int low, int high) { return generator.inRange(low, high); });
+    strike(attacker, defender, fought.attack, outcome);
+    if (fought.attack.kills) {
+        killed(attacker, defender, fought.attack.gold);
+    } else if (fought.answered) {
+        strike(defender, attacker, fought.answer, outcome);
+        if (fought.answer.kills) {
+            killed(defender, attacker, fought.answer.gold);
         }
     }
     // The end of the combat: the dead go, the defender first; an attacker that survives it shows

@@ -29,6 +29,13 @@ namespace {
 // The pending end of the attack time runs as an action with this tag, so that a skip stops it.
 const int kAttackActionTag = 3;
 
+// The exchange an attack brings, drawn from the match's generator as the match of values draws it.
+CombatResult drawCombat(Unit* attacker, Unit* defender)
+{
+    return CombatRules::fight(attacker, defender, attacker->getGoldDrop(), defender->getGoldDrop(),
+                              [](int low, int high) { return random.inRange(low, high); });
+}
+
 const CombatUnitData& combatOf(const Unit* unit)
 {
     return unit->getUnitData().combat;
@@ -234,7 +241,8 @@ void AbstractAttack::handleTask(const TaskData& task)
     case kTaskAttack: {
         const auto* combat = dynamic_cast<const CombatTaskData*>(&task);
         if (combat != nullptr && combat->getActiveUnit() != nullptr && combat->getPassiveUnit() != nullptr) {
-            startAttack(combat->getActiveUnit(), combat->getPassiveUnit(), combat->getIsCounterAttack());
+            startAttack(combat->getActiveUnit(), combat->getPassiveUnit(), combat->getIsCounterAttack(),
+                        combat->getDecided());
         }
         break;
     }
@@ -369,7 +377,8 @@ void AbstractAttack::showPreview(Unit* target)
     }
 }
 
-void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
+void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack,
+                                 const CombatResult* decided)
 {
     // A replayed attack was allowed by the rules before it was replayed.
     if (!attackingUnit->isInReplay() && !attackingUnit->mayAttack(defendingUnit)) {
@@ -407,6 +416,10 @@ void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool 
         weapon->reduceNumAttacks(1);
     }
     attacker->scheduleTask(TaskData(kTaskRefresh));
+    // The exchange is drawn once the attack has shown its hidden side: whether the defender may
+    // answer asks whether it sees the attacker, and the watcher of a replay sees the attacker only
+    // from here on, as the side that gave the attack always did.
+    this->decided = decided != nullptr ? *decided : drawCombat(attacker, defender);
     kite::KTAction* wait = kite::KTSequence::createWithTwoActions(
         kite::KTDelayTime::create(duration),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&AbstractAttack::onAttackFinished)));
@@ -427,7 +440,9 @@ void AbstractAttack::onAttackFinished()
     attacker = nullptr;
     defender = nullptr;
     if (attacking != nullptr && defending != nullptr) {
-        defending->scheduleTask(CombatTaskData(kTaskAttackFinished, attacking, defending, isCounterAttack, false));
+        CombatTaskData finished(kTaskAttackFinished, attacking, defending, isCounterAttack, false);
+        finished.setDecided(decided);
+        defending->scheduleTask(finished);
     }
     for (Unit* unit : {attacking, defending}) {
         if (unit != nullptr) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/Component.h"
+#include "game/model/CombatRules.h"
 #include "game/model/IAttackStats.h"
 
 namespace ashvale {
@@ -72,7 +73,10 @@ public:
     // would otherwise be captured or occupied too.
     void calculateAttackableUnits(bool attackMode);
     void clearAttackTargets(bool silent);
-    void startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack);
+    // An attack draws its whole exchange from the match's generator when it starts (a
+    // counter-attack brings it as decided) and hands it to the defender's impact.
+    void startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack,
+                     const CombatResult* decided = nullptr);
     void onAttackFinished();
 
 protected:
@@ -89,6 +93,8 @@ private:
     Unit* attacker;
     Unit* defender;
     bool isCounterAttack;
+    // What the attack under way does, handed on to its impact.
+    CombatResult decided;
     std::vector<Unit*> attackableUnits;
     Unit* targetUnit;
     int32_t currentAmmunition;

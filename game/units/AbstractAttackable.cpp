@@ -82,15 +82,18 @@ void AbstractAttackable::handleTask(const TaskData& task)
 {
     if (task.getTaskId() == kTaskAttackFinished) {
         const auto* combat = dynamic_cast<const CombatTaskData*>(&task);
-        if (combat != nullptr && combat->getActiveUnit() != nullptr && combat->getPassiveUnit() != nullptr) {
-            startImpact(combat->getActiveUnit(), combat->getPassiveUnit(), combat->getIsCounterAttack());
+        if (combat != nullptr && combat->getActiveUnit() != nullptr && combat->getPassiveUnit() != nullptr &&
+            combat->getDecided() != nullptr) {
+            startImpact(combat->getActiveUnit(), combat->getPassiveUnit(), combat->getIsCounterAttack(),
+                        *combat->getDecided());
         }
     } else if (task.getTaskId() == kTaskFinishInstantly) {
         skipImpact();
     }
 }
 
-void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
+void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack,
+                                     const CombatResult& decided)
 {
     attackingUnit->retain();
     defendingUnit->retain();
@@ -99,23 +102,23 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     defender = defendingUnit;
     isCounterAttack = counterAttack;
 
+    // A counter-attack answers an attack, never another counter-attack.
+    const Strike& blow = decided.attack;
+    counterAttackPending = !counterAttack && decided.answered;
+    answer = decided.answer;
+    impactRoll = blow.damage.roll;
     const int plain = CombatRules::calculateDamage(attacker, defender);
-    const Damage rolled = CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn, 0,
-                                                       [](int low, int high) { return random.inRange(low, high); });
-    impactRoll = rolled.roll;
     const int before = defender->getCurrentHealth();
     IUnitDeeds* deeds = IUnitDeeds::get();
-    if (deeds != nullptr && before <= plain && before > rolled.amount &&
+    if (deeds != nullptr && before <= plain && before > blow.damage.amount &&
         deeds->countsForProfile(defender->getPlayer(), activePlayerIsHuman())) {
         deeds->onSurvivedCertainDeath();
     }
-    defender->reduceHealth(rolled.amount);
+    defender->reduceHealth(blow.damage.amount);
     defender->scheduleTask(TaskData(kTaskRefresh));
 
     const bool show = !(attacker->getIsHidden() && defender->getIsHidden());
     const int health = defender->getCurrentHealth();
-    // A counter-attack answers an attack, never another counter-attack.
-    counterAttackPending = !counterAttack && CombatRules::strikesBack(defender, attacker, health);
     const float duration = calculateImpactDuration(attacker, defender, show, counterAttackPending, health > 0);
     if (health <= 0) {
         defender->setCurrentHealth(0);
@@ -128,7 +131,7 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
         }
         defender->scheduleTask(TaskData(kTaskKilled));
         defender->scheduleTask(CombatTaskData(kTaskDying, attacker, defender, counterAttack, false));
-        payGoldDrop(attacker, defender);
+        payGoldDrop(attacker, defender, blow.gold);
     }
     if (duration != 0.0f && show) {
         startImpactAnimation(attacker, defender, health > 0);
@@ -142,9 +145,8 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     defender->runAction(wait);
 }
 
-void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit)
+void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit, int gold)
 {
-    const int gold = defendingUnit->getCalculatedGoldDrop();
     if (gold == 0) {
         return;
     }
@@ -171,7 +173,12 @@ void AbstractAttackable::scheduleCounterAttack()
     Unit* defending = defender;
     attacker = nullptr;
     defender = nullptr;
-    defending->scheduleTask(CombatTaskData(kTaskAttack, defending, attacking, true, false));
+    // The answer was drawn with the attack: the counter-attack strikes it and is answered by none.
+    CombatResult answered;
+    answered.attack = answer;
+    CombatTaskData counter(kTaskAttack, defending, attacking, true, false);
+    counter.setDecided(answered);
+    defending->scheduleTask(counter);
     onImpactAnimationFinished();
     attacking->release();
     defending->release();

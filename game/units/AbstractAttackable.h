@@ -2,14 +2,17 @@
 #define ASHVALE_UNITS_ABSTRACTATTACKABLE_H
 
 #include "game/core/Component.h"
+#include "game/model/CombatRules.h"
 
 namespace ashvale {
 
 class Unit;
 
-// The side of combat that is hit: when the attack time is over it applies the rolled damage,
+// The side of combat that is hit. When an attack's time is over it shows the strike the attack drew
+// when it was given (`CombatRules::fight`, as the match of values draws it): it applies the damage,
 // handles the unit's destruction (kills, the killed and dying tasks, the gold drop), shows the
-// impact and, when the impact time is over, strikes back or ends the combat for both units.
+// impact and, when the impact time is over, has the drawn answer struck (a counter-attack carrying
+// it) or ends the combat for both units.
 class AbstractAttackable : public Component {
 public:
     AbstractAttackable();
@@ -26,7 +29,8 @@ public:
     virtual void onImpactAnimationFinished() {}
     virtual void skipAnimation() = 0;
 
-    void startImpact(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack);
+    // decided is what the attack drew when it was given.
+    void startImpact(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack, const CombatResult& decided);
     void scheduleCounterAttack();
     void scheduleEndOfCombat();
 
@@ -40,13 +44,15 @@ protected:
 private:
     void releaseUnits();
     void skipImpact();
-    void payGoldDrop(Unit* attackingUnit, Unit* defendingUnit);
+    void payGoldDrop(Unit* attackingUnit, Unit* defendingUnit, int gold);
 
     Unit* owner;
     Unit* attacker;
     Unit* defender;
     bool isCounterAttack;
     bool counterAttackPending;
+    // The answer the attack drew, struck by the counter-attack.
+    Strike answer;
     int impactRoll = 100;
 };
 

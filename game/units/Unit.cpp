@@ -1194,20 +1194,6 @@ void Unit::performInstantSupplyFill()
     }
 }
 
-int Unit::getCalculatedGoldDrop()
-{
-    // The match's generator: the gold steers later turns, and a replay of the kill draws the
-    // same amount again.
-    const int roll = random.inRange(0, 99);
-    if (roll >= goldDropChance) {
-        return 0;
-    }
-    if (goldDropMin >= goldDropMax) {
-        return goldDropMin;
-    }
-    return goldDropMin + random.inRange(0, goldDropMax - goldDropMin - 1);
-}
-
 int Unit::getNextTileX(int column, int direction)
 {
     if (direction >= 1 && direction <= 3) {

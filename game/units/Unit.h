@@ -12,6 +12,7 @@
 #include "game/map/IAirplaneComponent.h"
 #include "game/map/ITileUnit.h"
 #include "game/units/Player.h"
+#include "game/model/CombatRules.h"
 #include "game/model/SerializableUnit.h"
 
 namespace kite {
@@ -275,9 +276,8 @@ public:
     int getInstantSupplyFillPackageCosts();
     void performInstantSupplySingle();
     void performInstantSupplyFill();
-    // Gold dropped on destruction, from the C library's generator: 0 unless the chance hits,
-    // then minimum up to (not including) maximum.
-    int getCalculatedGoldDrop();
+    // What the unit's destruction may drop, as the combat rules draw it (`CombatRules::drawGoldDrop`).
+    GoldDrop getGoldDrop() const { return GoldDrop{goldDropChance, goldDropMin, goldDropMax}; }
 
     // Controller navigation: the neighbouring column and row in a controller direction (0 up,
     // clockwise to 7).

@@ -281,5 +281,64 @@ TEST_F(CombatRulesTest, TheExpectedForecastWeakensTheAnswerByTheAttacksDamage)
     EXPECT_LT(forecast.answerDamage, CombatRules::calculateDamage(&defender, &attacker, DamageRoll::Expected).amount);
 }
 
+// The attack itself draws everything it takes from the generator at once, in the order its strikes
+// come, and the answer is struck with the health the attack left: the scene shows what this returns
+// and the match of values applies it, so both draw alike.
+TEST_F(CombatRulesTest, TheFightDrawsTheWholeExchangeInTheOrderOfItsStrikes)
+{
+    FakePlayer own;
+    FakePlayer enemy;
+    attacker.player = &own;
+    defender.player = &enemy;
+    attacker.maxHealth = 100;
+    defender.maxHealth = 100;
+    // Every draw takes the top of its range: the strongest roll, and a drop's amount at its top.
+    std::vector<std::pair<int, int>> draws;
+    const CombatRules::Draw draw = [&draws](int low, int high) {
+        draws.emplace_back(low, high);
+        return high;
+    };
+    const GoldDrop attackerDrop{100, 10, 20};
+    const GoldDrop defenderDrop{100, 30, 30};
+    struct Case {
+        const char* name;
+        int attackerHealth;
+        int defenderHealth;
+        bool defenderArmed;
+        // How many draws the exchange takes.
+        int draws;
+        bool answered;
+        bool attackerKilled;
+    };
+    const Case cases[] = {
+        {"the defender dies and drops its gold", 100, 10, true, 2, false, false},
+        {"the defender survives and answers", 100, 100, true, 2, true, false},
+        {"the answer kills the attacker", 5, 100, true, 4, true, true},
+        {"an unarmed defender does not answer", 100, 100, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        draws.clear();
+        attacker.health = c.attackerHealth;
+        defender.health = c.defenderHealth;
+        defender.attack.reset(c.defenderArmed ? new FakeAttack() : nullptr);
+        const CombatResult result = CombatRules::fight(&attacker, &defender, attackerDrop, defenderDrop, draw);
+        ASSERT_EQ(static_cast<int>(draws.size()), c.draws) << c.name;
+        EXPECT_EQ(draws[0].second, 100) << c.name;
+        EXPECT_EQ(result.attack.damage.amount, CombatRules::calculateDamage(&attacker, &defender)) << c.name;
+        EXPECT_EQ(result.attack.kills, result.attack.damage.amount >= c.defenderHealth) << c.name;
+        EXPECT_EQ(result.attack.gold, result.attack.kills ? 30 : 0) << c.name;
+        EXPECT_EQ(result.answered, c.answered) << c.name;
+        EXPECT_EQ(result.answer.kills, c.attackerKilled) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(result.answer.damage.amount,
+                      CombatRules::calculateDamage(&defender, &attacker, DamageRoll::Drawn, result.attack.damage.amount,
+                                                   draw)
+                          .amount)
+                << c.name;
+            EXPECT_EQ(result.answer.gold, c.attackerKilled ? 19 : 0) << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace ashvale

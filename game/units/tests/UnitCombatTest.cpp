@@ -13,6 +13,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/map/HexTile.h"
@@ -460,7 +461,9 @@ TEST_F(UnitCombatTest, GoldDropsWithinItsChanceAndRange)
         type.goldDropMax = c.maximum;
         tank->setGoldDropRate();
         for (int i = 0; i < 200; ++i) {
-            const int gold = tank->getCalculatedGoldDrop();
+            const int gold = CombatRules::drawGoldDrop(tank->getGoldDrop(), [](int low, int high) {
+                return random.inRange(low, high);
+            });
             if (c.chance == 0) {
                 ASSERT_EQ(gold, 0);
             } else if (c.minimum == c.maximum) {
