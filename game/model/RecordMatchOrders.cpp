@@ -282,34 +282,21 @@ void RecordMatch::attack(RecordUnit* attacker, RecordUnit* defender, MatchGenera
 
 void RecordMatch::supply(RecordUnit* supplier, RecordUnit* target, OrderOutcome& outcome)
 {
-    // One package: health by 100, fuel and rounds by the type's amounts, an aircraft's flying time
-    // whole; the supplier's store gives one package for it, and a base tops up the target's store.
+    const SupplyPackage after = UnitRules::supplyPackage(supplier, target);
     SerializableUnit& state = target->record();
-    const UnitData& type = target->getUnitData();
-    bool needed = state.health < type.maxHealth;
-    state.health = clampToMaximum(std::min(state.health + 100, type.maxHealth), type.maxHealth);
-    if (type.consumesFuel) {
-        needed = needed || state.fuel < type.maxFuel;
-        state.fuel = clampToMaximum(state.fuel + type.fuelPerSupply, type.maxFuel);
+    state.health = after.health;
+    if (target->getUnitData().consumesFuel) {
+        state.fuel = after.fuel;
     }
     if (target->getCombatComp() != nullptr) {
-        needed = needed || state.ammunition < target->getMaxAmmunition();
-        state.ammunition = clampToMaximum(state.ammunition + target->getAmmoPerSupply(), target->getMaxAmmunition());
+        state.ammunition = after.ammunition;
     }
-    SerializableUnit& store = supplier->record();
-    if (target->getAirplaneComp() != nullptr) {
-        const bool turnsMissing = state.turnsLeft < target->getMaxTurns();
+    if (after.fillsFlight) {
         state.turnsLeft = target->getMaxTurns();
-        if (needed || turnsMissing) {
-            store.supplyLoad = std::max(0, store.supplyLoad - 1);
-        }
-    } else if (needed) {
-        store.supplyLoad = clampToMaximum(store.supplyLoad - 1, supplier->getUnitData().maxSupplyLoad);
     }
-    if (UnitRules::isBase(supplier) && target->hasSupplyStore()) {
-        const int amount = std::min(type.maxSupplyLoad - state.supplyLoad, store.supplyLoad);
-        state.supplyLoad += amount;
-        store.supplyLoad -= amount;
+    supplier->record().supplyLoad = after.supplierLoad;
+    if (target->hasSupplyStore()) {
+        state.supplyLoad = after.targetLoad;
     }
     outcome.events.push_back(eventOf(Event::kSupplied, target->getID(), supplier->getID()));
 }
@@ -367,32 +354,19 @@ void RecordMatch::buySupply(RecordUnit* unit, bool fill, bool settling, OrderOut
     if (settling) {
         pay(unit->getRecord().playerIndex, kind, price, outcome);
     }
+    const SupplyPackage after = UnitRules::boughtSupply(unit, fill);
     SerializableUnit& state = unit->record();
-    const UnitData& type = unit->getUnitData();
-    if (fill) {
-        state.health = type.maxHealth;
-        if (type.consumesFuel) {
-            state.fuel = type.maxFuel;
-        }
-        if (unit->getCombatComp() != nullptr) {
-            state.ammunition = unit->getMaxAmmunition();
-        }
-        if (unit->hasSupplyStore()) {
-            state.supplyLoad = type.maxSupplyLoad;
-        }
-    } else {
-        state.health = clampToMaximum(state.health + 100, type.maxHealth);
-        if (type.consumesFuel) {
-            state.fuel = clampToMaximum(state.fuel + type.fuelPerSupply, type.maxFuel);
-        }
-        if (unit->getCombatComp() != nullptr) {
-            state.ammunition = clampToMaximum(state.ammunition + unit->getAmmoPerSupply(), unit->getMaxAmmunition());
-        }
-        if (unit->hasSupplyStore()) {
-            state.supplyLoad = clampToMaximum(state.supplyLoad + 1, type.maxSupplyLoad);
-        }
+    state.health = after.health;
+    if (unit->getUnitData().consumesFuel) {
+        state.fuel = after.fuel;
     }
-    if (unit->getAirplaneComp() != nullptr) {
+    if (unit->getCombatComp() != nullptr) {
+        state.ammunition = after.ammunition;
+    }
+    if (unit->hasSupplyStore()) {
+        state.supplyLoad = after.targetLoad;
+    }
+    if (after.fillsFlight) {
         state.turnsLeft = unit->getMaxTurns();
     }
     outcome.events.push_back(eventOf(Event::kRefilled, unit->getID(), -1, fill ? 1 : 0));

@@ -73,6 +73,59 @@ int UnitRules::supplyPrice(IMapUnit* unit, bool fill)
                 : OrderPrices::supplyPackage(unit->hasSupplyStore(), building);
 }
 
+SupplyPackage UnitRules::supplyPackage(IMapUnit* supplier, IMapUnit* target)
+{
+    const UnitData& type = target->getUnitData();
+    SupplyPackage after;
+    after.supplierLoad = supplier->getSupplyLoad();
+    after.targetLoad = target->getSupplyLoad();
+    bool needed = target->getCurrentHealth() < target->getMaxHealth();
+    after.health = std::clamp(target->getCurrentHealth() + 100, 0, std::max(0, target->getMaxHealth()));
+    after.fuel = target->getCurrentFuel();
+    if (target->consumesFuel()) {
+        needed = needed || after.fuel < type.maxFuel;
+        after.fuel = std::clamp(after.fuel + type.fuelPerSupply, 0, std::max(0, type.maxFuel));
+    }
+    if (IAttackStats* weapon = target->getCombatComp()) {
+        after.ammunition = weapon->getCurrentAmmunition();
+        needed = needed || after.ammunition < weapon->getMaxAmmunition();
+        after.ammunition = std::clamp(after.ammunition + weapon->getAmmoPerSupply(), 0,
+                                      std::max(0, weapon->getMaxAmmunition()));
+    }
+    if (IAirplaneState* airplane = target->getAirplaneComp()) {
+        after.fillsFlight = true;
+        needed = needed || airplane->getTurnsLeft() < airplane->getMaxTurns();
+    }
+    if (needed) {
+        after.supplierLoad = std::clamp(after.supplierLoad - 1, 0, std::max(0, supplier->getUnitData().maxSupplyLoad));
+    }
+    if (isBase(supplier) && target->hasSupplyStore()) {
+        const int amount = std::max(0, std::min(type.maxSupplyLoad - after.targetLoad, after.supplierLoad));
+        after.targetLoad += amount;
+        after.supplierLoad -= amount;
+    }
+    return after;
+}
+
+SupplyPackage UnitRules::boughtSupply(IMapUnit* unit, bool fill)
+{
+    const UnitData& type = unit->getUnitData();
+    auto refill = [fill](int current, int perPackage, int maximum) {
+        return fill ? std::max(0, maximum) : std::clamp(current + perPackage, 0, std::max(0, maximum));
+    };
+    SupplyPackage after;
+    after.health = refill(unit->getCurrentHealth(), 100, unit->getMaxHealth());
+    after.fuel = unit->consumesFuel() ? refill(unit->getCurrentFuel(), type.fuelPerSupply, type.maxFuel)
+                                      : unit->getCurrentFuel();
+    if (IAttackStats* weapon = unit->getCombatComp()) {
+        after.ammunition = refill(weapon->getCurrentAmmunition(), weapon->getAmmoPerSupply(), weapon->getMaxAmmunition());
+    }
+    after.fillsFlight = unit->getAirplaneComp() != nullptr;
+    after.targetLoad = unit->hasSupplyStore() ? refill(unit->getSupplyLoad(), 1, type.maxSupplyLoad) : unit->getSupplyLoad();
+    after.supplierLoad = after.targetLoad;
+    return after;
+}
+
 bool UnitRules::hasRoomAboard(IMapUnit* transporter)
 {
     return static_cast<int>(transporter->getCargo().size()) < transporter->getUnitData().maxTransportLoad;

@@ -5,6 +5,17 @@ namespace ashvale {
 
 class IMapUnit;
 
+// What one supply package leaves: the supplied unit's health, fuel and rounds, whether its flying
+// time is filled, and the packages of both stores.
+struct SupplyPackage {
+    int health = 0;
+    int fuel = 0;
+    int ammunition = 0;
+    bool fillsFlight = false;
+    int supplierLoad = 0;
+    int targetLoad = 0;
+};
+
 // What follows from a unit's state and type, worked out once for the unit in play and a unit of a
 // match of values alike: what it lacks, what a refill costs, whether it has room, whether it is
 // surrounded.
@@ -20,6 +31,15 @@ public:
     static int supplyPackagesNeeded(IMapUnit* unit);
     // What one package (fill false) or filling it up costs.
     static int supplyPrice(IMapUnit* unit, bool fill);
+    // One package from the supplier's store: health by 100, fuel and rounds by the type's amounts,
+    // an aircraft's flying time whole; the store gives a package only for what was missing, and a
+    // base tops up the target's own store. Asking changes neither unit: the unit in play and a
+    // unit of a match of values each apply what it returns.
+    static SupplyPackage supplyPackage(IMapUnit* supplier, IMapUnit* target);
+    // Supply the unit buys with its side's gold: one package (fill false: health by 100, fuel and
+    // rounds by the type's amounts, a package more in its store) or all it lacks; an aircraft's
+    // flying time whole either way. `supplierLoad` is the unit's own store, as `targetLoad`.
+    static SupplyPackage boughtSupply(IMapUnit* unit, bool fill);
     // Whether a transporter (or an occupiable building) has room for one more unit.
     static bool hasRoomAboard(IMapUnit* transporter);
     // Whether a unit of the same side (sameOwner) or of another stands on a cell beside it, flying

@@ -1160,33 +1160,26 @@ int Unit::getInstantSupplyFillPackageCosts()
 
 void Unit::performInstantSupplySingle()
 {
-    setCurrentHealth(currentHealth + 100);
-    if (consumesFuel()) {
-        setCurrentFuel(currentFuel + getFuelPerSupply());
-    }
-    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
-        weapon->setCurrentAmmunition(weapon->getCurrentAmmunition() + weapon->getAmmoPerSupply());
-    }
-    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
-        stock->increaseSupplyLoad(1);
-    }
-    if (airplaneComp != nullptr) {
-        airplaneComp->fillTurnsLeft();
-        airplaneComp->resetWarnings();
-    }
+    applyBoughtSupply(false);
 }
 
 void Unit::performInstantSupplyFill()
 {
-    fillHealth();
+    applyBoughtSupply(true);
+}
+
+void Unit::applyBoughtSupply(bool fill)
+{
+    const SupplyPackage after = UnitRules::boughtSupply(this, fill);
+    setCurrentHealth(after.health);
     if (consumesFuel()) {
-        fillFuel();
+        setCurrentFuel(after.fuel);
     }
     if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
-        weapon->fillAmmunition();
+        weapon->setCurrentAmmunition(after.ammunition);
     }
     if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
-        stock->fillSupplyLoad();
+        stock->setCurrentSupplyLoad(after.targetLoad);
     }
     if (airplaneComp != nullptr) {
         airplaneComp->fillTurnsLeft();

@@ -276,6 +276,8 @@ public:
     int getInstantSupplyFillPackageCosts();
     void performInstantSupplySingle();
     void performInstantSupplyFill();
+    // Applies what the rules say the bought supply leaves (`UnitRules::boughtSupply`).
+    void applyBoughtSupply(bool fill);
     // What the unit's destruction may drop, as the combat rules draw it (`CombatRules::drawGoldDrop`).
     GoldDrop getGoldDrop() const { return GoldDrop{goldDropChance, goldDropMin, goldDropMax}; }
 

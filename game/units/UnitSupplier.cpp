@@ -23,6 +23,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
+#include "game/model/UnitRules.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
@@ -411,31 +412,20 @@ void UnitSupplier::executePureSupplyLogic()
     if (stock == nullptr) {
         return;
     }
-    bool needed = target->getCurrentHealth() < target->getMaxHealth();
-    target->setCurrentHealth(std::min(target->getCurrentHealth() + 100, target->getMaxHealth()));
+    const SupplyPackage after = UnitRules::supplyPackage(activeUnit, target);
+    target->setCurrentHealth(after.health);
     if (target->consumesFuel()) {
-        needed = needed || target->getCurrentFuel() < target->getMaxFuel();
-        target->setCurrentFuel(target->getCurrentFuel() + target->getFuelPerSupply());
+        target->setCurrentFuel(after.fuel);
     }
     if (auto* weapon = dynamic_cast<AbstractAttack*>(target->getCombatComp())) {
-        needed = needed || weapon->getCurrentAmmunition() < weapon->getMaxAmmunition();
-        weapon->setCurrentAmmunition(weapon->getCurrentAmmunition() + weapon->getAmmoPerSupply());
+        weapon->setCurrentAmmunition(after.ammunition);
     }
-    if (IAirplaneComponent* airplane = target->getAirplaneComp()) {
-        const bool turnsMissing = airplane->getTurnsLeft() < airplane->getMaxTurns();
+    if (IAirplaneComponent* airplane = target->getAirplaneComp(); airplane != nullptr && after.fillsFlight) {
         airplane->fillTurnsLeft();
-        if (needed || turnsMissing) {
-            stock->reduceSupplyLoad(1);
-        }
-    } else if (needed) {
-        stock->reduceSupplyLoad(1);
     }
-    SupplyComponent* targetStock = supplyOf(target);
-    if (activeUnit->isBase() && targetStock != nullptr) {
-        const int amount = std::min(targetStock->getMaxSupplyLoad() - targetStock->getCurrentSupplyLoad(),
-                                    stock->getCurrentSupplyLoad());
-        targetStock->increaseSupplyLoad(amount);
-        stock->reduceSupplyLoad(amount);
+    stock->setCurrentSupplyLoad(after.supplierLoad);
+    if (SupplyComponent* targetStock = supplyOf(target)) {
+        targetStock->setCurrentSupplyLoad(after.targetLoad);
     }
     activeUnit->scheduleTask(TaskData(kTaskRefresh));
     target->scheduleTask(TaskData(kTaskRefresh));

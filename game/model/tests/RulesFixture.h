@@ -116,9 +116,11 @@ public:
 class FakeAirplane : public IAirplaneState {
 public:
     bool isLanded() override { return landed; }
-    int getTurnsLeft() override { return 0; }
-    int getMaxTurns() override { return 0; }
+    int getTurnsLeft() override { return turnsLeft; }
+    int getMaxTurns() override { return maxTurns; }
     bool landed = false;
+    int turnsLeft = 0;
+    int maxTurns = 0;
 };
 
 // A unit with a plain field for each question the rules ask.
@@ -144,8 +146,8 @@ public:
     const UnitData& getUnitData() const override { return type; }
     IMapUnit* getCarrier() override { return nullptr; }
     std::vector<IMapUnit*> getCargo() override { return {}; }
-    int getSupplyLoad() override { return 0; }
-    bool hasSupplyStore() override { return false; }
+    int getSupplyLoad() override { return supplyLoad; }
+    bool hasSupplyStore() override { return store; }
     int getCurrentNumTransports() const override { return 0; }
     bool getIsAttackable() const override { return true; }
     const std::vector<int>& getRemovedReinforcements() const override { return removed; }
@@ -160,8 +162,8 @@ public:
     bool wasAlreadySpottedByPlayer() override { return false; }
     int getCurrentActionPoints() override { return 0; }
     int getMaxActionPoints() override { return 0; }
-    bool consumesFuel() override { return false; }
-    int getCurrentFuel() override { return 0; }
+    bool consumesFuel() override { return type.consumesFuel; }
+    int getCurrentFuel() override { return fuel; }
 
     // Stands the unit on a cell of the grid.
     void placeOn(FakeGrid& on, int x, int y)
@@ -186,6 +188,9 @@ public:
     float ratio = 0.5f;
     int maxHealth = 10;
     int health = 5;
+    int fuel = 0;
+    bool store = false;
+    int supplyLoad = 0;
     std::vector<int> removed;
     UnitData type;
 };
