@@ -606,7 +606,7 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     Hidden hidden;
     const bool hides = pairsAgree && !covering.empty() && findHidden(covering, firstNewer, firstOlder, hidden);
     findAreas(changed);
-    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes, hides ? &hidden : nullptr);
+    gatherShapes(changed, surface, kMaxBoxes, kFrameJoinCostPixels, boxes, hides ? &hidden : nullptr);
     long area = 0;
     for (const Box& box : boxes) {
         area += box.area();

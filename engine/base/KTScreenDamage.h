@@ -225,6 +225,17 @@ public:
     // Another rectangle costs about as much as filling this many pixels (a draw call's setup
     // against the layers each joined pixel is filled with).
     static constexpr long kJoinCostPixels = 1024;
+    // The cost by which a frame's rectangles are joined (endListing): another rectangle costs the draws
+    // that reach it made once more under its scissor, a join the layers each pixel it adds is filled with.
+    // On llvmpipe the draw cost benchmark's repeated one-quad draw costs about 360 blended pixels (2.9 us
+    // against 8 ns), but in the idle main menu's rest frames the renderer spends about 19 us of its own
+    // (not its shaders') a GL draw. Against 1024, 4096 makes 39 GL draws a menu rest frame for 59 and
+    // presents about as much of the window (0.31 against 0.30). Its CPU measured under Xvfb (release
+    // builds in turns, the order flipped each round, scripts/idle-cpu) lies within the rounds' spread:
+    // 0.95 and 1.00 of 1024's in the idle menu at 960x640, 0.96 and 1.02 at 1280x800, 1.02 and 0.98 in the
+    // idle match (medians of two runs of four and three rounds, each round between 0.94 and 1.07); 16384
+    // (26 draws, 0.38 presented) took 1.07 and 1.09 in the menu, and 256 0.97 and 1.04.
+    static constexpr long kFrameJoinCostPixels = 4096;
 
 private:
     // A changed draw's place on the screen: its box, and for a quad its corners in window pixels
