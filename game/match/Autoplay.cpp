@@ -51,6 +51,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/MatchState.h"
+#include "game/model/PlayerFraction.h"
 #include "game/model/RecordMatch.h"
 #include "game/model/SerializableUnit.h"
 #include "game/model/StartSettings.h"
@@ -106,8 +107,8 @@ const int kMadeAsPriority = -1000;
 // The turn is handed over in the frame after it ended; a match that ended hands none over.
 const int kHandOverFrames = 2;
 const char* const kUsage =
-    "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning] [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]";
+    "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--first german|soviet] [--check-save] "
+    "[--check-replay] [--direct-planning] [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]";
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -178,6 +179,10 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
                    value > 0) {
             // The rounds shown count from 1; a match counts no round past its last.
             options.maxRounds = static_cast<int>(value);
+            ++i;
+        } else if (option == "--first" && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "german") == 0 || std::strcmp(argv[i + 1], "soviet") == 0)) {
+            options.first = std::strcmp(argv[i + 1], "german") == 0 ? PLAYER_FRACTION_GERMAN : PLAYER_FRACTION_SOVIET;
             ++i;
         } else if (option == "--check-save") {
             options.checkSave = true;
@@ -273,6 +278,21 @@ int Autoplay::prepareLevel()
         return -1;
     }
     campaign = !level->getScriptFilename().empty();
+    if (options.first != 0) {
+        // A mission's script is written for its own order of moves.
+        if (campaign) {
+            kite::KTLog("Error: ashvale: level %s is a mission; --first chooses the side moving first on a map of "
+                        "two players",
+                        options.level.c_str());
+            return -1;
+        }
+        const std::vector<LevelDataPlayer>& sides = level->getPlayerData();
+        if (static_cast<int>(sides[0].fraction) != options.first &&
+            static_cast<int>(sides[1].fraction) != options.first) {
+            kite::KTLog("Error: ashvale: level %s has no side of the faction --first names", options.level.c_str());
+            return -1;
+        }
+    }
     if (options.missionPlayer && !campaign) {
         kite::KTLog("Error: ashvale: level %s has no mission for --mission-player to play", options.level.c_str());
         return -1;
@@ -294,7 +314,7 @@ GameScene* Autoplay::createMatch()
         StartSettings settings;
         settings.gameMode = GAME_MODE_ONLINE;
         settings.settingsFlag = 1;
-        settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
+        settings.faction = firstFaction();
         GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
         kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
         // Each player brings a purse, the one a received match's start holds for each side.
@@ -307,12 +327,18 @@ GameScene* Autoplay::createMatch()
         return made;
     }
     if (!campaign) {
-        return MatchLauncher::createPassAndPlayMatch(levelId, matchModes());
+        return MatchLauncher::createPassAndPlayMatch(levelId, matchModes(), firstFaction());
     }
     StartSettings settings;
     settings.gameMode = GAME_MODE_CAMPAIGN;
     settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
     return GameScene::createWithLevelId(levelId, settings, nullptr, false, matchModes());
+}
+
+int Autoplay::firstFaction() const
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    return options.first != 0 ? options.first : static_cast<int>(level->getPlayerData().front().fraction);
 }
 
 MatchModes Autoplay::matchModes()

@@ -24,10 +24,12 @@ class MissionPlayer;
 class Player;
 class SkirmishPlayer;
 
-// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
-// [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]`: a
+// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--first german|soviet] [--check-save] [--check-replay]
+// [--direct-planning] [--mission-player [--plan-rollouts P]] [--online [--keep-turns DIR]]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
-// a frame until the rules end it or R rounds have passed. A level with a mission script is played
+// a frame until the rules end it or R rounds have passed. The side of the level's first player
+// moves first; --first names the faction that does instead, as an online opener's choice of side
+// does (the level's sides keep their places, and the lines name them by those). A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
 // a player would, and the script's end of the match ends the run. Each side-turn prints a line with
 // the living units and a hash of the match state, and is checked; the same binary, level and seed
@@ -83,6 +85,8 @@ public:
         std::string level;
         unsigned long seed = 0;
         int maxRounds = 200;
+        // The faction whose side moves first (PlayerFraction); 0 for the level's first player's.
+        int first = 0;
         bool checkSave = false;
         bool checkReplay = false;
         bool directPlanning = false;
@@ -132,6 +136,8 @@ private:
     // Stops the running match, then makes the next with `make` and starts it; false when none is made.
     bool startMatch(const std::function<GameScene*()>& make);
     GameScene* createMatch();
+    // The faction whose side moves first: --first's, else the level's first player's.
+    int firstFaction() const;
     // The modes autoplay's matches are made with: computer sides, and with --online a person's
     // rules and records.
     MatchModes matchModes();

@@ -56,7 +56,7 @@ bool MatchLauncher::loadContent()
     return true;
 }
 
-GameScene* MatchLauncher::createPassAndPlayMatch(int levelId, const MatchModes& modes)
+GameScene* MatchLauncher::createPassAndPlayMatch(int levelId, const MatchModes& modes, int first)
 {
     LevelData* level = LevelData::getLevelDataById(levelId);
     if (level == nullptr || level->getPlayerData().empty()) {
@@ -65,7 +65,7 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId, const MatchModes& 
     }
     StartSettings settings;
     settings.gameMode = GAME_MODE_PASS_AND_PLAY;
-    settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
+    settings.faction = first != 0 ? first : static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
     return GameScene::createWithLevelId(levelId, settings, nullptr, false, modes);
 }

@@ -19,9 +19,10 @@ public:
     static int levelFromArguments(int argc, const char* const* argv);
     // Loads the level data and the sheets a match draws with; false when the level data is missing.
     static bool loadContent();
-    // A pass-and-play match of the level, the side of the level's first player moving first,
-    // played by `modes` (a person's match by default).
-    static GameScene* createPassAndPlayMatch(int levelId, const MatchModes& modes = MatchModes());
+    // A pass-and-play match of the level played by `modes` (a person's match by default). The side
+    // of faction `first` moves first, as the side an online opener takes does; 0 names the
+    // level's first player.
+    static GameScene* createPassAndPlayMatch(int levelId, const MatchModes& modes = MatchModes(), int first = 0);
     // Loads the content and runs a pass-and-play match of the level in the director; false when
     // there is nothing to run.
     static bool openMatch(int levelId);

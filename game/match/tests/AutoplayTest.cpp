@@ -21,14 +21,16 @@ namespace test {
 
 class AutoplayTest : public GameSceneTest {
 protected:
-    // Plays LEVEL with seed 5; answers the exit code and keeps the lines.
-    int play(const std::string& levelText, int maxRounds = 2, bool online = false)
+    // Plays LEVEL with seed 5, the side of faction `first` moving first (0: the level's first
+    // player's); answers the exit code and keeps the lines.
+    int play(const std::string& levelText, int maxRounds = 2, bool online = false, int first = 0)
     {
         Autoplay::Options options;
         options.level = levelText;
         options.seed = 5;
         options.maxRounds = maxRounds;
         options.online = online;
+        options.first = first;
         FILE* file = std::tmpfile();
         int code = -1;
         {
@@ -67,6 +69,10 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
         {{"ashvale", "--autoplay", "17700"}, false},
         {{"ashvale", "--autoplay", "--seed", "3"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "-3"}, false},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--first", "soviet"}, true},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--first", "german", "--online"}, true},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--first", "Soviet"}, false},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--first"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--max-rounds", "0"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--fast"}, false},
         {{"ashvale", "--level", "17700"}, false},
@@ -91,6 +97,12 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
     const std::vector<const char*>& rollouts = cases[5].arguments;
     ASSERT_TRUE(Autoplay::parseArguments(static_cast<int>(rollouts.size()), rollouts.data(), planned));
     EXPECT_EQ(planned.planRollouts, 100);
+    // Without --first the level's first player moves first.
+    EXPECT_EQ(planned.first, 0);
+    Autoplay::Options soviet;
+    const std::vector<const char*> first = {"ashvale", "--autoplay", "17700", "--seed", "3", "--first", "soviet"};
+    ASSERT_TRUE(Autoplay::parseArguments(static_cast<int>(first.size()), first.data(), soviet));
+    EXPECT_EQ(soviet.first, PLAYER_FRACTION_SOVIET);
 }
 
 TEST_F(AutoplayTest, GeneratedLevelHasTwoEqualArmiesJoinedByARoad)
@@ -198,15 +210,19 @@ TEST_F(AutoplayTest, TwoSidesPlayTurnsAndPrintTheFixedLines)
     EXPECT_TRUE(result);
 }
 
-// The fixture's level as a map of the multiplayer campaign, as the online maps are.
-void listAsMultiplayerMap(LevelData* level)
+// The side-turns' sides in the order the turn lines give them.
+std::vector<int> sidesOfTurns(const std::vector<std::string>& lines)
 {
-    CampaignData::releaseCampaignData();
-    sCampaignData = new CampaignData[1];
-    sCampaignDataSize = 1;
-    sCampaignData[0].id = level->getCampaignId();
-    sCampaignData[0].multiplayer = true;
-    sCampaignData[0].levelIds = {level->getId()};
+    std::vector<int> sides;
+    for (const std::string& line : lines) {
+        int turn = 0;
+        int round = 0;
+        int side = -1;
+        if (std::sscanf(line.c_str(), "turn %d round %d side %d ", &turn, &round, &side) == 3) {
+            sides.push_back(side);
+        }
+    }
+    return sides;
 }
 
 // How many side-turns the lines show, and how many of them say the online check took them.
@@ -233,6 +249,42 @@ OnlineTurns onlineTurnsOf(const std::vector<std::string>& lines)
     return counted;
 }
 
+TEST_F(AutoplayTest, TheFactionNamedMovesFirstAndTheSidesKeepTheLevelsPlaces)
+{
+    writeTwoSideLevel();
+    listAsMultiplayerMap();
+    struct Case {
+        const char* name;
+        int first;
+        bool online;
+        std::vector<int> sides;
+    };
+    // The German side is the level's first (side 0), the Soviet its second.
+    const Case cases[] = {
+        {"the level's order", 0, false, {0, 1, 0, 1}},
+        {"German first", PLAYER_FRACTION_GERMAN, false, {0, 1, 0, 1}},
+        {"Soviet first", PLAYER_FRACTION_SOVIET, false, {1, 0, 1, 0}},
+        {"Soviet first online", PLAYER_FRACTION_SOVIET, true, {1, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(play("7", 2, c.online, c.first), Autoplay::kExitEnded)
+            << c.name << (lines.size() > 2 ? ": " + lines[2] : "");
+        EXPECT_EQ(sidesOfTurns(lines), c.sides) << c.name;
+    }
+}
+
+TEST_F(AutoplayTest, FirstNamesAFactionOfTheLevelAndNoMission)
+{
+    writeTwoSideLevel();
+    level->getPlayerData()[1].fraction = PLAYER_FRACTION_GERMAN;
+    EXPECT_EQ(play("7", 2, false, PLAYER_FRACTION_SOVIET), Autoplay::kExitBadArguments) << "no Soviet side";
+    EXPECT_TRUE(lines.empty());
+    useScriptedLevel("mission.lua", {0, 0, 0, 0});
+    writeTwoSideLevel();
+    EXPECT_EQ(play("7", 2, false, PLAYER_FRACTION_SOVIET), Autoplay::kExitBadArguments) << "a mission";
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(AutoplayTest, OnlinePlaysOnlyMultiplayerMaps)
 {
     writeTwoSideLevel();
@@ -254,7 +306,7 @@ TEST_F(AutoplayTest, OnlineWritesEverySideTurnAndTheReceivingCopyTakesIt)
         level->getPlayerData().clear();
         level->getUnitData().clear();
         c.write();
-        listAsMultiplayerMap(level);
+        listAsMultiplayerMap();
         ASSERT_EQ(play("7", 3, true), Autoplay::kExitEnded) << c.name << (lines.size() > 2 ? ": " + lines[2] : "");
         const OnlineTurns counted = onlineTurnsOf(lines);
         EXPECT_GE(counted.turns, 2) << c.name;
@@ -284,7 +336,7 @@ public:
 TEST_F(AutoplayTest, OnlineRefusesASideTurnItsOrdersDoNotLeadToAndFailsTheRun)
 {
     writeTwoSideLevel();
-    listAsMultiplayerMap(level);
+    listAsMultiplayerMap();
     HealAtTurnEnd forge;
     GameEventDispatcher::sharedInstance()->registerEventReceiver(&forge, kGameEventTurnEnded, 100);
     const int code = play("7", 2, true);

@@ -202,6 +202,17 @@ protected:
         level->getUnitData().push_back(unit);
     }
 
+    // The fixture's level as a map of the multiplayer campaign, as the online maps are.
+    void listAsMultiplayerMap()
+    {
+        CampaignData::releaseCampaignData();
+        sCampaignData = new CampaignData[1];
+        sCampaignDataSize = 1;
+        sCampaignData[0].id = level->getCampaignId();
+        sCampaignData[0].multiplayer = true;
+        sCampaignData[0].levelIds = {level->getId()};
+    }
+
     // Two sides: German (level order first) with a tank, Soviet with a base and a carried
     // infantry in a truck.
     void writeTwoSideLevel()
