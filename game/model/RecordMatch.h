@@ -23,6 +23,7 @@ namespace ashvale {
 
 class LevelData;
 class RecordMatch;
+struct SupplyPackage;
 struct UnitData;
 
 // A side of a match of values, as its record holds it.
@@ -239,6 +240,8 @@ private:
     void strike(RecordUnit* striker, RecordUnit* target, const Strike& blow, OrderOutcome& outcome);
     void destroy(RecordUnit* dead, OrderOutcome& outcome);
     void supply(RecordUnit* supplier, RecordUnit* target, OrderOutcome& outcome);
+    // What a supply package leaves the unit (UnitRules::supplyPackage or boughtSupply).
+    void applySupply(RecordUnit* unit, const SupplyPackage& after);
     void board(RecordUnit* cargo, RecordUnit* carrier, OrderOutcome& outcome);
     void unload(RecordUnit* carrier, RecordUnit* cargo, int column, int row, int spotter, OrderOutcome& outcome);
     void buySupply(RecordUnit* unit, bool fill, bool settling, OrderOutcome& outcome);

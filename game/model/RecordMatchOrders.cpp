@@ -280,24 +280,29 @@ void RecordMatch::attack(RecordUnit* attacker, RecordUnit* defender, MatchGenera
     }
 }
 
+void RecordMatch::applySupply(RecordUnit* unit, const SupplyPackage& after)
+{
+    SerializableUnit& state = unit->record();
+    state.health = after.health;
+    if (unit->getUnitData().consumesFuel) {
+        state.fuel = after.fuel;
+    }
+    if (unit->getCombatComp() != nullptr) {
+        state.ammunition = after.ammunition;
+    }
+    if (unit->hasSupplyStore()) {
+        state.supplyLoad = after.targetLoad;
+    }
+    if (after.fillsFlight) {
+        state.turnsLeft = unit->getMaxTurns();
+    }
+}
+
 void RecordMatch::supply(RecordUnit* supplier, RecordUnit* target, OrderOutcome& outcome)
 {
     const SupplyPackage after = UnitRules::supplyPackage(supplier, target);
-    SerializableUnit& state = target->record();
-    state.health = after.health;
-    if (target->getUnitData().consumesFuel) {
-        state.fuel = after.fuel;
-    }
-    if (target->getCombatComp() != nullptr) {
-        state.ammunition = after.ammunition;
-    }
-    if (after.fillsFlight) {
-        state.turnsLeft = target->getMaxTurns();
-    }
+    applySupply(target, after);
     supplier->record().supplyLoad = after.supplierLoad;
-    if (target->hasSupplyStore()) {
-        state.supplyLoad = after.targetLoad;
-    }
     outcome.events.push_back(eventOf(Event::kSupplied, target->getID(), supplier->getID()));
 }
 
@@ -354,21 +359,7 @@ void RecordMatch::buySupply(RecordUnit* unit, bool fill, bool settling, OrderOut
     if (settling) {
         pay(unit->getRecord().playerIndex, kind, price, outcome);
     }
-    const SupplyPackage after = UnitRules::boughtSupply(unit, fill);
-    SerializableUnit& state = unit->record();
-    state.health = after.health;
-    if (unit->getUnitData().consumesFuel) {
-        state.fuel = after.fuel;
-    }
-    if (unit->getCombatComp() != nullptr) {
-        state.ammunition = after.ammunition;
-    }
-    if (unit->hasSupplyStore()) {
-        state.supplyLoad = after.targetLoad;
-    }
-    if (after.fillsFlight) {
-        state.turnsLeft = unit->getMaxTurns();
-    }
+    applySupply(unit, UnitRules::boughtSupply(unit, fill));
     outcome.events.push_back(eventOf(Event::kRefilled, unit->getID(), -1, fill ? 1 : 0));
 }
 

@@ -122,7 +122,6 @@ SupplyPackage UnitRules::boughtSupply(IMapUnit* unit, bool fill)
     }
     after.fillsFlight = unit->getAirplaneComp() != nullptr;
     after.targetLoad = unit->hasSupplyStore() ? refill(unit->getSupplyLoad(), 1, type.maxSupplyLoad) : unit->getSupplyLoad();
-    after.supplierLoad = after.targetLoad;
     return after;
 }
 

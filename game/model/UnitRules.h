@@ -38,7 +38,7 @@ public:
     static SupplyPackage supplyPackage(IMapUnit* supplier, IMapUnit* target);
     // Supply the unit buys with its side's gold: one package (fill false: health by 100, fuel and
     // rounds by the type's amounts, a package more in its store) or all it lacks; an aircraft's
-    // flying time whole either way. `supplierLoad` is the unit's own store, as `targetLoad`.
+    // flying time whole either way. `targetLoad` is the unit's own store; no supplier gives any.
     static SupplyPackage boughtSupply(IMapUnit* unit, bool fill);
     // Whether a transporter (or an occupiable building) has room for one more unit.
     static bool hasRoomAboard(IMapUnit* transporter);

@@ -1160,17 +1160,24 @@ int Unit::getInstantSupplyFillPackageCosts()
 
 void Unit::performInstantSupplySingle()
 {
-    applyBoughtSupply(false);
+    buySupply(false);
 }
 
 void Unit::performInstantSupplyFill()
 {
-    applyBoughtSupply(true);
+    buySupply(true);
 }
 
-void Unit::applyBoughtSupply(bool fill)
+void Unit::buySupply(bool fill)
 {
-    const SupplyPackage after = UnitRules::boughtSupply(this, fill);
+    applySupply(UnitRules::boughtSupply(this, fill));
+    if (airplaneComp != nullptr) {
+        airplaneComp->resetWarnings();
+    }
+}
+
+void Unit::applySupply(const SupplyPackage& after)
+{
     setCurrentHealth(after.health);
     if (consumesFuel()) {
         setCurrentFuel(after.fuel);
@@ -1181,9 +1188,8 @@ void Unit::applyBoughtSupply(bool fill)
     if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
         stock->setCurrentSupplyLoad(after.targetLoad);
     }
-    if (airplaneComp != nullptr) {
+    if (airplaneComp != nullptr && after.fillsFlight) {
         airplaneComp->fillTurnsLeft();
-        airplaneComp->resetWarnings();
     }
 }
 

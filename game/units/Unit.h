@@ -28,6 +28,7 @@ class IOrderMatch;
 class Path;
 class SerializableUnit;
 class HexTile;
+struct SupplyPackage;
 struct UnitData;
 
 // Unit categories by name, indexed by UnitCategory.
@@ -276,8 +277,9 @@ public:
     int getInstantSupplyFillPackageCosts();
     void performInstantSupplySingle();
     void performInstantSupplyFill();
-    // Applies what the rules say the bought supply leaves (`UnitRules::boughtSupply`).
-    void applyBoughtSupply(bool fill);
+    // Gives the unit what a supply package leaves it (`UnitRules::supplyPackage` or
+    // `boughtSupply`): health, fuel, rounds, its own store and an aircraft's flying time.
+    void applySupply(const SupplyPackage& after);
     // What the unit's destruction may drop, as the combat rules draw it (`CombatRules::drawGoldDrop`).
     GoldDrop getGoldDrop() const { return GoldDrop{goldDropChance, goldDropMin, goldDropMax}; }
 
@@ -299,6 +301,8 @@ public:
     std::vector<Unit*> calculateEnemyUnitsInSightRange();
 
 private:
+    // Supply bought with gold: what the rules say it leaves, an aircraft's warnings forgotten.
+    void buySupply(bool fill);
     void setHiddenFlag(bool& flag, bool hidden, float duration);
     kite::KTNode* getDrawableNode();
     void forgetSightTiles();

@@ -413,20 +413,8 @@ void UnitSupplier::executePureSupplyLogic()
         return;
     }
     const SupplyPackage after = UnitRules::supplyPackage(activeUnit, target);
-    target->setCurrentHealth(after.health);
-    if (target->consumesFuel()) {
-        target->setCurrentFuel(after.fuel);
-    }
-    if (auto* weapon = dynamic_cast<AbstractAttack*>(target->getCombatComp())) {
-        weapon->setCurrentAmmunition(after.ammunition);
-    }
-    if (IAirplaneComponent* airplane = target->getAirplaneComp(); airplane != nullptr && after.fillsFlight) {
-        airplane->fillTurnsLeft();
-    }
+    target->applySupply(after);
     stock->setCurrentSupplyLoad(after.supplierLoad);
-    if (SupplyComponent* targetStock = supplyOf(target)) {
-        targetStock->setCurrentSupplyLoad(after.targetLoad);
-    }
     activeUnit->scheduleTask(TaskData(kTaskRefresh));
     target->scheduleTask(TaskData(kTaskRefresh));
 }
