@@ -193,6 +193,18 @@ void ActionRecorder::noteScriptRun(bool starting)
     }
 }
 
+void ActionRecorder::noteScriptGold(int playerIndex, int gold)
+{
+    if (sInstance == nullptr || !sInstance->recordingEnabled || sInstance->replaying || gold == 0) {
+        return;
+    }
+    RecordActionData given;
+    given.type = RecordActionData::kScriptGold;
+    given.player = playerIndex;
+    given.x = gold;
+    sInstance->recordAction(given);
+}
+
 void ActionRecorder::noteSquadTarget(Unit* leader)
 {
     if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying ||
@@ -309,7 +321,7 @@ void ActionRecorder::scriptEnded()
     // would put the action's effects in place before the action.
     std::set<int32_t> acting;
     for (size_t i = std::min(actionsBeforeScript, actions.size()); i < actions.size(); ++i) {
-        if (actions[i].type != RecordActionData::kUnitCreated && actions[i].type != RecordActionData::kScriptState) {
+        if (!RecordActionData::makesUnit(actions[i].type) && !RecordActionData::isScriptDeed(actions[i].type)) {
             acting.insert(actions[i].activeId);
             acting.insert(actions[i].passiveId);
         }
@@ -405,7 +417,7 @@ void ActionRecorder::recordNewUnitStates()
     }
     std::map<int32_t, int32_t> madeIn;
     for (const RecordActionData& action : actions) {
-        if (action.type == RecordActionData::kUnitCreated) {
+        if (RecordActionData::makesUnit(action.type)) {
             madeIn[action.activeId] = action.aiState;
         }
     }
@@ -606,7 +618,8 @@ void ActionRecorder::handleEvent(const Message& message)
             break;
         }
         RecordActionData created;
-        created.type = RecordActionData::kUnitCreated;
+        // A unit made while a level's script runs is the script's, not a purchase of the side.
+        created.type = scriptRunning ? RecordActionData::kScriptUnitCreated : RecordActionData::kUnitCreated;
         created.activeId = unit->getID();
         created.passiveId = unit->getTemplateID();
         created.player = playerIndexOf(unit);
@@ -800,8 +813,8 @@ bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionDa
     if (action.type == RecordActionData::kSurrender) {
         return true;
     }
-    // Script state shows nothing by itself and starts no replay.
-    if (action.type == RecordActionData::kScriptState) {
+    // Script state and a script's gold show nothing by themselves and start no replay.
+    if (action.type == RecordActionData::kScriptState || action.type == RecordActionData::kScriptGold) {
         return false;
     }
     if (visibleTo(player, Unit::getUnitByID(action.activeId))) {
@@ -811,7 +824,7 @@ bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionDa
     if (action.x != -1 && map != nullptr && seenOn(map->getTile(action.x, action.y))) {
         return true;
     }
-    if (action.type == RecordActionData::kUnitCreated) {
+    if (RecordActionData::makesUnit(action.type)) {
         return false;
     }
     if (visibleTo(player, Unit::getUnitByID(action.passiveId))) {
@@ -881,7 +894,7 @@ void ActionRecorder::moveCameraTo(const RecordActionData& action, float duration
         return;
     }
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = RecordActionData::makesUnit(action.type) ? nullptr : Unit::getUnitByID(action.passiveId);
     kite::KTNode* node = map->getTile(action.x, action.y);
     if (node == nullptr) {
         node = other != nullptr ? static_cast<kite::KTNode*>(other) : static_cast<kite::KTNode*>(unit);
@@ -937,7 +950,7 @@ void ActionRecorder::skip()
 bool ActionRecorder::performAction(const RecordActionData& action, bool& visible)
 {
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = RecordActionData::makesUnit(action.type) ? nullptr : Unit::getUnitByID(action.passiveId);
     visible = checkIfActionIsVisible(watcher, action);
     if (action.type == RecordActionData::kMoveStep) {
         // The run of steps of one unit becomes one walk.
@@ -1078,7 +1091,7 @@ bool ActionRecorder::allowedByRules()
     }
     const int side = recordedPlayer->getPlayerIndex();
     if (scene->runsScript() &&
-        (front.type == RecordActionData::kScriptState || front.type == RecordActionData::kUnitCreated ||
+        (RecordActionData::isScriptDeed(front.type) || front.type == RecordActionData::kUnitCreated ||
          front.type == RecordActionData::kUnitRemoved || front.type == RecordActionData::kFullRefill)) {
         // What a level's script did is carried as it was: its code runs on the turn's side only.
         return true;
@@ -1138,13 +1151,18 @@ bool ActionRecorder::replayStep()
         applyScriptState();
         return true;
     }
+    if (nextAction().type == RecordActionData::kScriptGold) {
+        // A replay keeps the purses the turn left: what the script gave is in them already.
+        dropPlayed(1);
+        return true;
+    }
     const RecordActionData action = nextAction();
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = RecordActionData::makesUnit(action.type) ? nullptr : Unit::getUnitByID(action.passiveId);
     HexMap* map = matchMap(this);
     HexTile* tile = map != nullptr ? map->getTile(action.x, action.y) : nullptr;
 
-    bool offScreen = action.type != RecordActionData::kUnitCreated;
+    bool offScreen = !RecordActionData::makesUnit(action.type);
     if (action.type == RecordActionData::kMoveStep) {
         offScreen = false;
         if (tile != nullptr) {
@@ -1159,7 +1177,7 @@ bool ActionRecorder::replayStep()
     const bool otherShown = other != nullptr && !other->getIsHidden() && other->getTile() != nullptr;
     if (offScreen && (unitShown || otherShown)) {
         cameraStep = !cameraStep;
-    } else if (action.type == RecordActionData::kUnitCreated && seenOn(tile)) {
+    } else if (RecordActionData::makesUnit(action.type) && seenOn(tile)) {
         cameraStep = !cameraStep;
     } else if (action.type == RecordActionData::kMoveStep) {
         cameraStep = false;
@@ -1174,7 +1192,7 @@ bool ActionRecorder::replayStep()
         return false;
     }
 
-    if (action.type == RecordActionData::kUnitCreated) {
+    if (RecordActionData::makesUnit(action.type)) {
         dropPlayed(1);
         Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
             action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);

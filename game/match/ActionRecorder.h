@@ -41,6 +41,9 @@ public:
     // A computer squad's target changed outside the recorded actions (a script or an order of the
     // side's own): recorded as script state of its leader, so that a replay ends on the same target.
     static void noteSquadTarget(Unit* leader);
+    // A level's script gave a side gold (or took it): recorded, so that the turn's orders played
+    // on values from its start end on the same purse.
+    static void noteScriptGold(int playerIndex, int gold);
     // Whether the match records no change of the computer's plans, as a person's copy records
     // none (MatchModes::computerPlansHidden); the match being played sets it.
     void setComputerPlansHidden(bool hidden) { plansHidden = hidden; }

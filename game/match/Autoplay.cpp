@@ -700,8 +700,8 @@ std::string Autoplay::valuesDifference(const MatchRecord& reached)
     std::string refusal;
     const size_t refused = replayFromItsStart(match, reached.recordedTurn, true, &refusal);
     const MatchRecord played = match.toRecord();
-    // The computer's plans are its own (squads, states and targets), not the orders' outcome; a
-    // unit killed is gone, whether or not its dying is still shown.
+    // The computer's plans are its own (squads, states, targets and the ground it defends), not the
+    // orders' outcome; a unit killed is gone, whether or not its dying is still shown.
     auto withoutPlans = [](MatchRecord record) {
         for (SerializableUnit& unit : record.units) {
             if (unit.health <= 0) {
@@ -714,6 +714,9 @@ std::string Autoplay::valuesDifference(const MatchRecord& reached)
             unit.aiState = 0;
             unit.scriptTileColumn = 0;
             unit.scriptTileRow = 0;
+            unit.defendedTileColumn = 0;
+            unit.defendedTileRow = 0;
+            unit.defenseRadius = 0;
         }
         return MatchState::of(record);
     };
@@ -742,9 +745,7 @@ std::string Autoplay::valuesDifference(const MatchRecord& reached)
 
 bool Autoplay::checksOnValues() const
 {
-    // A mission's script changes what no record carries (a side's gold, the units of a wave), so
-    // only a match without a script is played on values beside the scene.
-    return options.checkReplay && haveTurnStart && scene != nullptr && !campaign;
+    return options.checkReplay && haveTurnStart && scene != nullptr;
 }
 
 void Autoplay::checkOrderOnValues()

@@ -121,7 +121,7 @@ bool checkRecordedTurn(const RecordedTurn& turn, int counter, const MatchLimits&
         return false;
     }
     for (const RecordActionData& action : turn.actions) {
-        if (!within(action.type, RecordActionData::kMoveStep, RecordActionData::kScriptState)) {
+        if (!within(action.type, RecordActionData::kMoveStep, RecordActionData::kScriptGold)) {
             ModelLog::write("Error: GameScene: save game with a recorded action of kind %d", action.type);
             return false;
         }

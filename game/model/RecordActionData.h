@@ -29,7 +29,19 @@ struct RecordActionData {
         // One value of a unit's record as a script left it: the passive field names the record
         // field, player holds the value, x its place in the field and y the field's length.
         kScriptState = 17,
+        // A unit a level's script made: the fields of kUnitCreated, made by no order of a side.
+        kScriptUnitCreated = 18,
+        // Gold a level's script gave a side: player the side, x the amount (less than nothing takes).
+        kScriptGold = 19,
     };
+
+    // Whether a record of the type makes a unit: a purchase or a script's.
+    static bool makesUnit(int32_t type) { return type == kUnitCreated || type == kScriptUnitCreated; }
+    // What a level's script did outside the orders: a unit's values, a unit made, gold given.
+    static bool isScriptDeed(int32_t type)
+    {
+        return type == kScriptState || type == kScriptUnitCreated || type == kScriptGold;
+    }
 
     int32_t type = 0;
     // Unit ids; -1 none. For a created unit the passive field holds its template id.

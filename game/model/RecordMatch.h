@@ -247,6 +247,9 @@ private:
     void buySupply(RecordUnit* unit, bool fill, bool settling, OrderOutcome& outcome);
     void buy(const Order& order, bool settling, int spotter, OrderOutcome& outcome);
     void capture(RecordUnit* captor, RecordUnit* building, OrderOutcome& outcome);
+    // A unit a level's script made, or gold it gave (the gold only when `settling`); false when the
+    // record names no free id, no known type, side or cell.
+    bool applyScriptDeed(const RecordActionData& deed, bool settling);
     // Digging in (kFortify) or hiding (kCamouflage), and leaving either.
     void fortify(RecordUnit* unit, Order::Kind kind, int sideIndex, bool settling, OrderOutcome& outcome);
     void leave(RecordUnit* unit, Order::Kind kind, OrderOutcome& outcome);

@@ -539,6 +539,40 @@ size_t RecordMatch::applyScriptState(const std::vector<RecordActionData>& action
     return count - at;
 }
 
+bool RecordMatch::applyScriptDeed(const RecordActionData& deed, bool settling)
+{
+    if (deed.type == RecordActionData::kScriptGold) {
+        RecordSide* given = side(deed.player);
+        if (given == nullptr) {
+            return false;
+        }
+        // Given as the turn gave it; a turn shown again finds the purse as the turn left it.
+        if (settling) {
+            SideRecord& account = given->record();
+            account.localGold += deed.x;
+            if (account.localGold < 0) {
+                account.gold += account.localGold;
+                account.localGold = 0;
+            }
+            if (deed.x < 0) {
+                account.spentGold -= deed.x;
+            }
+        }
+        return true;
+    }
+    // A unit the script made stands where it was made, as it was made, on a free id of the match.
+    const int id = deed.activeId;
+    const bool known = id >= 1 && id <= record.unitCounter + MatchLimits(*level).unitsMade &&
+                       unitWithId(id) == nullptr;
+    if (!known || deed.passiveId < 0 || deed.passiveId >= sUnitDataSize ||
+        (deed.player != -1 && side(deed.player) == nullptr) || grid.getCell(deed.x, deed.y) == nullptr) {
+        return false;
+    }
+    RecordUnit* made = makeUnit(id, deed.passiveId, deed.player, deed.x, deed.y, deed.squadId, deed.aiState);
+    spotAround(made, deed.player);
+    return true;
+}
+
 size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, bool settling, std::string* refusal,
                            const Progress& progress)
 {
@@ -575,6 +609,16 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
                 return refuse("is a change outside its orders that cannot be applied");
             }
             at += used;
+            continue;
+        }
+        if (front.type == RecordActionData::kScriptUnitCreated || front.type == RecordActionData::kScriptGold) {
+            if (!scripted) {
+                return refuse("is a script's deed on a level without a script");
+            }
+            if (!applyScriptDeed(front, settling)) {
+                return refuse("is a script's deed that cannot be applied");
+            }
+            ++at;
             continue;
         }
         Order order;
@@ -628,7 +672,7 @@ bool RecordMatch::seesAnyOf(const RecordedTurn& turn)
         if (cell != nullptr && !cell->getHasFogOfWar()) {
             return true;
         }
-        if (action.type == RecordActionData::kUnitCreated) {
+        if (RecordActionData::makesUnit(action.type) || action.type == RecordActionData::kScriptGold) {
             continue;
         }
         if (seen(unit(action.passiveId)) || (action.player != -1 && action.player == watcher)) {

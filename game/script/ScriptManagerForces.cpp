@@ -80,6 +80,7 @@ void ScriptManager::gainGold(int playerIndex, int gold)
 {
     if (Player* player = playerAt(playerIndex)) {
         player->addLocalGold(gold);
+        ActionRecorder::noteScriptGold(player->getPlayerIndex(), gold);
     }
 }
 

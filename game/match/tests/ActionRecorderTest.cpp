@@ -442,20 +442,32 @@ TEST_F(ActionRecorderTest, WhatAScriptDidInTheTurnIsReplayedInItsPlace)
     startScriptedMatch();
     Unit* tank = Unit::getUnitByID(3);
     const int health = tank->getCurrentHealth();
+    const int waveId = Unit::getNextUnitID();
     ActionRecorder::noteScriptRun(true);
     tank->setCurrentHealth(health - 3);
+    // A wave the script sends and gold it gives are the script's, not a purchase of the side.
+    ASSERT_NE(UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(waveId, test::kInfantry, 1, 0, 3, 0, 0),
+              nullptr);
+    side(0)->addLocalGold(150);
+    ActionRecorder::noteScriptGold(0, 150);
     ActionRecorder::noteScriptRun(false);
     // A script run that changes nothing records nothing.
     ActionRecorder::noteScriptRun(true);
     ActionRecorder::noteScriptRun(false);
     unitEvent(kGameEventFortificationStarted, 3);
     unitEvent(kGameEventFortified, 3);
-    EXPECT_EQ(types(), (std::vector<int>{RecordActionData::kScriptState, RecordActionData::kFortify}));
+    EXPECT_EQ(types(), (std::vector<int>{RecordActionData::kScriptUnitCreated, RecordActionData::kScriptGold,
+                                         RecordActionData::kScriptState, RecordActionData::kFortify}));
+    const int gold = side(0)->getLocalGold();
 
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     EXPECT_EQ(tank->getCurrentHealth(), health);
+    EXPECT_EQ(Unit::getUnitByID(waveId), nullptr) << "the replay makes the wave anew";
     recorder->skip();
     EXPECT_EQ(tank->getCurrentHealth(), health - 3);
+    ASSERT_NE(Unit::getUnitByID(waveId), nullptr);
+    EXPECT_EQ(Unit::getUnitByID(waveId)->getTemplateID(), test::kInfantry);
+    EXPECT_EQ(side(0)->getLocalGold(), gold) << "the purse the turn left holds the script's gold already";
 }
 
 // A turn that starts with the tank nearly destroyed buys it an instant supply; the replay buys

@@ -203,7 +203,7 @@ TEST_F(MatchLimitsTest, ASaveHoldingMoreThanAMatchOfItsLevelIsRefused)
         {"one recorded action more than a turn records",
          at(layout.recording, layout.squads, recording(0, limits.recordedActions + 1, 0, 0))},
         {"a recorded action of an unknown kind",
-         at(layout.recording, layout.squads, recording(0, 1, RecordActionData::kScriptState + 1, 0))},
+         at(layout.recording, layout.squads, recording(0, 1, RecordActionData::kScriptGold + 1, 0))},
         {"a recorded turn of side 2", at(layout.recording, layout.squads, recording(2, 0, 0, 0))},
         {"a recorded unit twice", at(layout.recording, layout.squads, recording(0, 0, 0, 2))},
         {"200,000 remembered places of one enemy", at(layout.known, layout.orders, [&] {

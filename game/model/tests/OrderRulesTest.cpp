@@ -1,6 +1,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -339,7 +340,8 @@ TEST_F(OrderRulesTest, ATargetQuestionLeavesTheReachToTheWalk)
 // Records of a turn that are no order a side can give: what a script or the rules did.
 TEST_F(OrderRulesTest, RecordsOfEffectsAreNoOrders)
 {
-    for (int type : {RecordActionData::kFullRefill, RecordActionData::kUnitRemoved, RecordActionData::kScriptState}) {
+    for (int type : {RecordActionData::kFullRefill, RecordActionData::kUnitRemoved, RecordActionData::kScriptState,
+                     RecordActionData::kScriptUnitCreated, RecordActionData::kScriptGold}) {
         RecordActionData action;
         action.type = type;
         action.activeId = 9;
@@ -348,6 +350,103 @@ TEST_F(OrderRulesTest, RecordsOfEffectsAreNoOrders)
         EXPECT_FALSE(Order::fromRecording({action}, 0, order, used)) << type;
         EXPECT_EQ(used, 1u) << type;
     }
+}
+
+// What a level's script did in a turn is played on values in its place: a unit it made stands
+// where it was made at no side's cost, and the gold it gave or took is in the purses when the turn
+// is settled. A level without a script refuses such a turn at its first deed, and so does a deed
+// naming a living unit's id, an unknown type, side or cell.
+TEST_F(OrderRulesTest, AScriptsDeedsArePlayedOnValuesInTheirPlace)
+{
+    auto loadLevel = [this](const std::string& script) {
+        // The tables are the fixture's own: only the levels go.
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        sTileCategoryData = nullptr;
+        sTileCategoriesSize = 0;
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        sUnitData = types;
+        sUnitDataSize = test::kFixtureTypeCount;
+        sTileCategoryData = ground;
+        sTileCategoriesSize = 5;
+        const std::vector<unsigned char> level = test::fixtureLevelFile(
+            test::kMapWidth, test::kMapHeight, [](int x, int y) { return x == 5 ? kWater : x == 0 && y == 0 ? kAirfield : kRoad; },
+            false, script);
+        return LevelData::loadData(level.data(), level.size(), "rules-fixture.dat");
+    };
+    auto deed = [](int type, int id, int unitType, int side, int x, int y) {
+        RecordActionData action;
+        action.type = type;
+        action.activeId = id;
+        action.passiveId = unitType;
+        action.player = side;
+        action.x = x;
+        action.y = y;
+        return action;
+    };
+    struct NoDraws : MatchGenerator {
+        int inRange(int low, int) override { return low; }
+    } generator;
+    record.startSettings.gameMode = GAME_MODE_CAMPAIGN;
+    RecordedTurn turn;
+    turn.playerIndex = 1;
+    RecordActionData step = deed(RecordActionData::kMoveStep, 1, -1, 1, 2, 2);
+    turn.actions = {deed(RecordActionData::kScriptUnitCreated, 12, test::kTank, 0, 3, 3),
+                    deed(RecordActionData::kScriptGold, -1, -1, 1, 150, -1),
+                    deed(RecordActionData::kScriptGold, -1, -1, 0, -300, -1), step};
+
+    ASSERT_TRUE(loadLevel("mission.lua"));
+    for (bool settling : {true, false}) {
+        SCOPED_TRACE(settling ? "settled" : "shown again");
+        RecordMatch match;
+        ASSERT_TRUE(match.init(record));
+        std::string refusal;
+        ASSERT_EQ(match.replay(turn, generator, settling, &refusal), 0u) << refusal;
+        const RecordUnit* wave = match.unit(12);
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(std::make_tuple(wave->getRecord().playerIndex, wave->getMapColumn(), wave->getMapRow(),
+                                  wave->getRecord().health),
+                  std::make_tuple(0, 3, 3, types[test::kTank].maxHealth));
+        EXPECT_EQ(match.unit(1)->getMapRow(), 2) << "the order after the deeds is played";
+        const SideRecord& anna = match.side(0)->getRecord();
+        const SideRecord& boris = match.side(1)->getRecord();
+        // Anna had no match gold: the script took the rest from her purse, as spent.
+        EXPECT_EQ(std::make_tuple(anna.gold, anna.localGold, anna.spentGold),
+                  settling ? std::make_tuple(700, 0, 300) : std::make_tuple(1000, 0, 0));
+        EXPECT_EQ(std::make_tuple(boris.gold, boris.localGold, boris.spentGold),
+                  settling ? std::make_tuple(1000, 150, 0) : std::make_tuple(1000, 0, 0));
+    }
+
+    struct Case {
+        const char* name;
+        RecordActionData deed;
+    };
+    const Case refused[] = {
+        {"a unit made under a living unit's id", deed(RecordActionData::kScriptUnitCreated, 2, test::kTank, 0, 3, 3)},
+        {"a unit of no known type", deed(RecordActionData::kScriptUnitCreated, 12, 999, 0, 3, 3)},
+        {"a unit made off the map", deed(RecordActionData::kScriptUnitCreated, 12, test::kTank, 0, 9, 9)},
+        {"a unit of no side of the match", deed(RecordActionData::kScriptUnitCreated, 12, test::kTank, 4, 3, 3)},
+        {"gold for no side of the match", deed(RecordActionData::kScriptGold, -1, -1, 4, 150, -1)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        RecordMatch match;
+        ASSERT_TRUE(match.init(record));
+        RecordedTurn bad = turn;
+        bad.actions = {c.deed, step};
+        std::string refusal;
+        EXPECT_EQ(match.replay(bad, generator, true, &refusal), 2u);
+        EXPECT_NE(refusal.find("a script's deed that cannot be applied"), std::string::npos) << refusal;
+    }
+
+    ASSERT_TRUE(loadLevel(""));
+    RecordMatch unscripted;
+    ASSERT_TRUE(unscripted.init(record));
+    std::string refusal;
+    EXPECT_EQ(unscripted.replay(turn, generator, true, &refusal), turn.actions.size());
+    EXPECT_NE(refusal.find("on a level without a script"), std::string::npos) << refusal;
+    EXPECT_EQ(unscripted.unit(12), nullptr);
 }
 
 // Each record of an order becomes the order its kind's row names, with the fields the row says it

@@ -67,10 +67,11 @@ inline void installUnitTypes()
 
 // A level file in memory: one campaign holding the fixture level with only its "Tiles" layer;
 // the terrain is road with water along the last column unless `category` says otherwise. A
-// `multiplayer` campaign makes the level a multiplayer map, as online matches need.
+// `multiplayer` campaign makes the level a multiplayer map, as online matches need; `script` names
+// the level's script file (none when empty).
 inline std::vector<unsigned char> fixtureLevelFile(int width = kMapWidth, int height = kMapHeight,
                                                    const std::function<int(int, int)>& category = nullptr,
-                                                   bool multiplayer = false)
+                                                   bool multiplayer = false, const std::string& script = "")
 {
     std::vector<unsigned char> out;
     auto word = [&out](int32_t value) {
@@ -94,7 +95,7 @@ inline std::vector<unsigned char> fixtureLevelFile(int width = kMapWidth, int he
     for (int32_t value : {1, kFixtureLevel, width, height, 2, 1, 0, 0, 2, 4, 4, 0, 0}) {
         word(value);
     }
-    for (const char* key : {"T_N", "T_F", "I", ""}) {
+    for (const std::string& key : {std::string("T_N"), std::string("T_F"), std::string("I"), script}) {
         text(key);
     }
     word(0);
