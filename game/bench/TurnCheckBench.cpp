@@ -112,6 +112,11 @@ std::string paddedFirstTurn(LevelData* level, int count, bool refusedFirst)
                 }
                 recorder->recordAction(action);
             }
+            // A checking match starts no side's turn: the turn is given to the side on turn, as
+            // its copy would have written it.
+            RecordedTurn written = recorder->toRecord();
+            written.playerIndex = side;
+            recorder->takeRecord(written);
             char path[] = "/tmp/turn-check-bench-XXXXXX";
             const int file = mkstemp(path);
             if (file >= 0) {
