@@ -64,10 +64,7 @@ public:
         ground[kAirfield].isAirfield = true;
         sTileCategoryData = ground;
         sTileCategoriesSize = 5;
-        const std::vector<unsigned char> level = test::fixtureLevelFile(
-            test::kMapWidth, test::kMapHeight, [](int x, int y) { return x == 5 ? kWater : x == 0 && y == 0 ? kAirfield : kRoad; },
-            true);
-        ASSERT_TRUE(LevelData::loadData(level.data(), level.size(), "rules-fixture.dat"));
+        ASSERT_TRUE(loadLevel(true, ""));
         UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_SOVIET, {test::kInfantry});
 
         record.version = MatchRecord::kSaveVersion;
@@ -98,13 +95,35 @@ public:
     void TearDown() override
     {
         UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_SOVIET, {});
-        // The tables are the fixture's own; the levels are freed.
+        releaseLevels();
+    }
+
+    // The levels are freed; the unit and ground tables are the fixture's own and are let go.
+    static void releaseLevels()
+    {
         sUnitData = nullptr;
         sUnitDataSize = 0;
         sTileCategoryData = nullptr;
         sTileCategoriesSize = 0;
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
+    }
+
+    // The fixture's level, of a multiplayer campaign or not, running the named script (none when
+    // empty), in place of any level loaded before; the fixture's tables stay.
+    bool loadLevel(bool multiplayer, const std::string& script)
+    {
+        if (!LevelData::levelData.empty()) {
+            releaseLevels();
+            sUnitData = types;
+            sUnitDataSize = test::kFixtureTypeCount;
+            sTileCategoryData = ground;
+            sTileCategoriesSize = 5;
+        }
+        const std::vector<unsigned char> level = test::fixtureLevelFile(
+            test::kMapWidth, test::kMapHeight, [](int x, int y) { return x == 5 ? kWater : x == 0 && y == 0 ? kAirfield : kRoad; },
+            multiplayer, script);
+        return LevelData::loadData(level.data(), level.size(), "rules-fixture.dat");
     }
 
     // A unit as a match makes it: whole, its weapon and stores full, its moves ahead of it.
@@ -358,23 +377,6 @@ TEST_F(OrderRulesTest, RecordsOfEffectsAreNoOrders)
 // naming a living unit's id, an unknown type, side or cell.
 TEST_F(OrderRulesTest, AScriptsDeedsArePlayedOnValuesInTheirPlace)
 {
-    auto loadLevel = [this](const std::string& script) {
-        // The tables are the fixture's own: only the levels go.
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        sTileCategoryData = nullptr;
-        sTileCategoriesSize = 0;
-        LevelData::releaseLevelData();
-        CampaignData::releaseCampaignData();
-        sUnitData = types;
-        sUnitDataSize = test::kFixtureTypeCount;
-        sTileCategoryData = ground;
-        sTileCategoriesSize = 5;
-        const std::vector<unsigned char> level = test::fixtureLevelFile(
-            test::kMapWidth, test::kMapHeight, [](int x, int y) { return x == 5 ? kWater : x == 0 && y == 0 ? kAirfield : kRoad; },
-            false, script);
-        return LevelData::loadData(level.data(), level.size(), "rules-fixture.dat");
-    };
     auto deed = [](int type, int id, int unitType, int side, int x, int y) {
         RecordActionData action;
         action.type = type;
@@ -396,7 +398,7 @@ TEST_F(OrderRulesTest, AScriptsDeedsArePlayedOnValuesInTheirPlace)
                     deed(RecordActionData::kScriptGold, -1, -1, 1, 150, -1),
                     deed(RecordActionData::kScriptGold, -1, -1, 0, -300, -1), step};
 
-    ASSERT_TRUE(loadLevel("mission.lua"));
+    ASSERT_TRUE(loadLevel(false, "mission.lua"));
     for (bool settling : {true, false}) {
         SCOPED_TRACE(settling ? "settled" : "shown again");
         RecordMatch match;
@@ -440,7 +442,7 @@ TEST_F(OrderRulesTest, AScriptsDeedsArePlayedOnValuesInTheirPlace)
         EXPECT_NE(refusal.find("a script's deed that cannot be applied"), std::string::npos) << refusal;
     }
 
-    ASSERT_TRUE(loadLevel(""));
+    ASSERT_TRUE(loadLevel(false, ""));
     RecordMatch unscripted;
     ASSERT_TRUE(unscripted.init(record));
     std::string refusal;
