@@ -244,6 +244,7 @@ bool RecordMatch::init(const MatchRecord& from, bool computerSides)
     const int height = level->getMapHeight();
     grid.resize(width, height);
     cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Cell());
+    fogLifted = false;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Cell& cell = cells[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -401,8 +402,31 @@ void RecordMatch::landAircraft(bool everyBase)
 
 void RecordMatch::seeAs(int side)
 {
+    // The fog follows from where the side's units stand and how they see: while none of them
+    // moved, boarded, landed, fell or was made, the fog lifted last holds, and a turn of orders
+    // that move nothing does not cast every unit's lines of sight again for each of them.
+    std::vector<int32_t> sighters = sightersOf(side);
+    if (fogLifted && viewer == side && sighters == fogSighters) {
+        return;
+    }
     viewer = side;
     liftFog();
+    fogSighters = std::move(sighters);
+    fogLifted = true;
+}
+
+std::vector<int32_t> RecordMatch::sightersOf(int side)
+{
+    std::vector<int32_t> values;
+    for (const auto& seer : units) {
+        if (seer == nullptr || seer->isGone() || seer->getRecord().playerIndex != side) {
+            continue;
+        }
+        const SerializableUnit& state = seer->getRecord();
+        values.insert(values.end(), {state.unitId, state.templateId, state.column, state.row, state.carrierId,
+                                     state.health > 0 ? 1 : 0, seer->isLanded() ? 1 : 0});
+    }
+    return values;
 }
 
 void RecordMatch::liftFog()

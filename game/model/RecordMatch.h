@@ -223,6 +223,9 @@ private:
     void landAircraft(bool everyBase);
     bool isFriendlyAirfield(const HexCell* cell, RecordUnit* aircraft, bool everyBase);
     void liftFog();
+    // What the side's fog follows from: each of its units' id, type, cell, carrier, whether it
+    // stands and whether it is on the ground.
+    std::vector<int32_t> sightersOf(int side);
     RecordUnit* makeUnit(int id, int type, int side, int column, int row, int squadId, int aiState);
     void removeUnit(RecordUnit* gone);
     void setCell(RecordUnit* moved, int column, int row);
@@ -266,6 +269,9 @@ private:
     // By id; null for an id no unit ever had, a placeholder (health -1) for a unit gone.
     std::vector<std::unique_ptr<RecordUnit>> units;
     int viewer = -1;
+    // The fog of `viewer` lifted for these sighters (sightersOf) holds until they change.
+    bool fogLifted = false;
+    std::vector<int32_t> fogSighters;
     // While an order of a turn shown again (not settled) is checked.
     bool showingAgain = false;
 };
