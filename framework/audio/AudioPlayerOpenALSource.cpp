@@ -47,7 +47,11 @@ SoundPool* AudioPlayerOpenALSource::poolForNewPlayback()
         return nullptr;
     }
     alGetError();
-    return pool->hasFreeAudioTrack() ? pool : nullptr;
+    if (!pool->hasFreeAudioTrack()) {
+        return nullptr;
+    }
+    SoundEngine::sharedInstance()->wakeOutput();
+    return pool;
 }
 
 void AudioPlayerOpenALSource::pause()
@@ -61,6 +65,7 @@ void AudioPlayerOpenALSource::pause()
 void AudioPlayerOpenALSource::resume()
 {
     if (isTypeActive() && source != 0 && state == STATE_PAUSED) {
+        SoundEngine::sharedInstance()->wakeOutput();
         alSourcePlay(source);
         state = STATE_PLAYING;
     }

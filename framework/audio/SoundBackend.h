@@ -23,6 +23,9 @@ public:
     virtual SoundResource* allocateSoundResource(const std::string& pool, const std::string& name) = 0;
     virtual void onSystemPause() {}
     virtual void onSystemResume() {}
+    // Stops the output from mixing while nothing plays (true) and starts it again (false), where
+    // the output can pause; otherwise nothing happens.
+    virtual void setOutputIdle(bool) {}
 
     // A started backend of kind T, autoreleased, or null when it cannot start.
     template <class T>

@@ -84,9 +84,26 @@ bool SoundBackendOpenAL::initSoundBackend()
     }
     if (sLoopbackRate != 0) {
         sLoopbackDevice = device;
+    } else {
+        canPause = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
     }
     Framework::setSoundUpdateFunction(updateOpenALEngine);
     return true;
+}
+
+void SoundBackendOpenAL::setOutputIdle(bool idle)
+{
+    if (!canPause || device == nullptr || idle == paused) {
+        return;
+    }
+    // A paused device stops its mixer thread; its sources keep their state and go on from where
+    // they were once it resumes.
+    if (idle) {
+        alcDevicePauseSOFT(device);
+    } else {
+        alcDeviceResumeSOFT(device);
+    }
+    paused = idle;
 }
 
 AudioPlayer* SoundBackendOpenAL::allocateAudioPlayer(const std::string& pool, const std::string& name)

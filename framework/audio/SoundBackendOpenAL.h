@@ -16,6 +16,9 @@ public:
     bool initSoundBackend() override;
     AudioPlayer* allocateAudioPlayer(const std::string& pool, const std::string& name) override;
     SoundResource* allocateSoundResource(const std::string& pool, const std::string& name) override;
+    // Pauses and resumes a real output device; a loopback device, which only mixes when asked, is
+    // left as it is.
+    void setOutputIdle(bool idle) override;
 
     // With a rate above 0, backends started from now on mix into a loopback device (stereo float
     // samples at that rate) that only renderLoopbackSamples advances, instead of opening the
@@ -29,6 +32,8 @@ private:
 
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    bool canPause = false;
+    bool paused = false;
 };
 
 } // namespace qvutil

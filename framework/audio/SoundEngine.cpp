@@ -369,6 +369,10 @@ void SoundEngine::pause(bool)
         }
         player->pause();
     }
+    // Going to the background, the output idles at once.
+    if (!anyPlayerPlaying()) {
+        setOutputIdle(true);
+    }
 }
 
 void SoundEngine::resume(bool)
@@ -388,6 +392,44 @@ void SoundEngine::updateEngine()
     for (size_t i = 0; i < playingPlayers.size(); ++i) {
         playingPlayers[i]->update();
     }
+    idleOutputWhenSilent();
+}
+
+bool SoundEngine::anyPlayerPlaying() const
+{
+    return std::any_of(playingPlayers.begin(), playingPlayers.end(), [](AudioPlayer* player) {
+        return player->getCurrentState() == AudioPlayer::STATE_PLAYING;
+    });
+}
+
+void SoundEngine::idleOutputWhenSilent()
+{
+    if (anyPlayerPlaying()) {
+        setOutputIdle(false);
+        return;
+    }
+    // Short gaps between sounds keep the output running.
+    if (++silentUpdates >= kSilentUpdatesBeforeIdle) {
+        setOutputIdle(true);
+    }
+}
+
+void SoundEngine::setOutputIdle(bool idle)
+{
+    if (!idle) {
+        silentUpdates = 0;
+    }
+    if (idle == outputIdle) {
+        return;
+    }
+    outputIdle = idle;
+    // Both types may share one backend; it hears of the change once.
+    for (int type = 0; type < kAudioTypeCount; ++type) {
+        SoundBackend* backend = backends[type];
+        if (backend != nullptr && (type == 0 || backend != backends[0])) {
+            backend->setOutputIdle(idle);
+        }
+    }
 }
 
 void SoundEngine::onSoundStarted(AudioPlayer* player)
@@ -395,6 +437,7 @@ void SoundEngine::onSoundStarted(AudioPlayer* player)
     if (std::find(playingPlayers.begin(), playingPlayers.end(), player) != playingPlayers.end()) {
         return;
     }
+    wakeOutput();
     player->retain();
     playingPlayers.push_back(player);
 }

@@ -18,7 +18,8 @@ class SoundResource;
 
 // The process-wide sound engine: named pools, the sounds loaded into them, players, and volume,
 // mute, activity and stereo reversal per audio type. It keeps the players that are playing,
-// drives them once per frame and pauses and resumes them together.
+// drives them once per frame and pauses and resumes them together. While none of them plays, its
+// backends' outputs stop mixing; they start again before a player starts or resumes.
 class SoundEngine {
 public:
     static SoundEngine* sharedInstance();
@@ -68,6 +69,13 @@ public:
     // The players that have started and not yet stopped or finished, paused ones included.
     const std::vector<AudioPlayer*>& getPlayingPlayers() const { return playingPlayers; }
 
+    // Frames without a playing player after which the outputs idle.
+    static constexpr int kSilentUpdatesBeforeIdle = 30;
+    // Whether the outputs are left idle: no player has been playing for that many frames.
+    bool isOutputIdle() const { return outputIdle; }
+    // Lets the outputs mix again; players call it before they start or resume their sound.
+    void wakeOutput() { setOutputIdle(false); }
+
 protected:
     SoundEngine();
 
@@ -79,11 +87,19 @@ protected:
     void updatePlayerStereoPosition();
 
 private:
+    bool anyPlayerPlaying() const;
+    void setOutputIdle(bool idle);
+    // Counts a frame in which no player is playing, paused and stopped ones being silent, and
+    // idles the outputs after enough of them in a row.
+    void idleOutputWhenSilent();
+
     float volumes[kAudioTypeCount];
     bool muted[kAudioTypeCount];
     bool active[kAudioTypeCount];
     bool reverseStereo;
     bool initialised;
+    bool outputIdle = false;
+    int silentUpdates = 0;
     std::vector<AudioPlayer*> playingPlayers;
     std::vector<AudioPlayer*> pausedPlayers;
     std::map<std::string, SoundPool*> pools;

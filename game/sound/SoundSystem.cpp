@@ -276,6 +276,12 @@ void SoundSystem::playDelayedSound(kite::KTObject* object)
         if (backgroundLoop == nullptr) {
             return;
         }
+        // With the music turned off no atmosphere track plays either, heard or not (a track at
+        // volume 0 would still keep the output mixing); its turn passes and the next one is due.
+        if (!musicAudible()) {
+            onMusicJingleFinished(nullptr);
+            return;
+        }
     }
     player->play();
 }
@@ -301,9 +307,14 @@ void SoundSystem::cancelDelayedMusic()
     stopActionsByTag(this, TAG_MUSIC);
 }
 
+bool SoundSystem::musicAudible()
+{
+    return musicVolumeSource == nullptr || musicVolumeSource() > 0.0f;
+}
+
 void SoundSystem::playMusicNow(qvutil::AudioPlayer* player)
 {
-    if (musicVolumeSource == nullptr || musicVolumeSource() > 0.0f) {
+    if (musicAudible()) {
         player->play();
     }
 }

@@ -75,6 +75,8 @@ private:
     void allocateEffectPool(const char* pool, int voices);
     void loadEffect(const char* pool, const std::string& name);
     void createAtmospherePlayers();
+    // Whether music is heard: the music volume, where there is a source for it, is above 0.
+    static bool musicAudible();
     void playMusicNow(qvutil::AudioPlayer* player);
     void clearBackgroundLoop();
 

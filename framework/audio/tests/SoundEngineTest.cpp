@@ -208,6 +208,66 @@ TEST_F(SoundEngineTest, PauseTwiceThenResumeRestartsOnlyWhatWasPlaying)
     EXPECT_EQ(heldByCaller->getCurrentState(), AudioPlayer::STATE_PAUSED);
 }
 
+// Once no player has played for a while the engine leaves its outputs idle (a real device stops
+// mixing); every way a sound begins wakes them before the next frame mixes.
+TEST_F(SoundEngineTest, TheOutputIdlesWhileNothingPlaysAndWakesBeforeASoundBegins)
+{
+    const int quiet = SoundEngine::kSilentUpdatesBeforeIdle;
+    writeSound("theme", 2, kRate, [](int i, int) { return sine(220, i); });
+    enum Start { PLAY, PLAY_AFTER_PAUSE, ENGINE_RESUME };
+    const struct {
+        const char* pool;
+        const char* name;
+        Start start;
+    } cases[] = {
+        {"fx", "hum", PLAY},
+        {"tracks", "theme", PLAY},
+        {"fx", "hum", PLAY_AFTER_PAUSE},
+        {"tracks", "theme", PLAY_AFTER_PAUSE},
+        {"fx", "hum", ENGINE_RESUME},
+    };
+    AudioPlayer* blip = makePlayer("solo", "blip");
+    blip->play();
+    ticks(quiet);
+    ASSERT_EQ(finished.count, 1);
+    EXPECT_FALSE(engine->isOutputIdle());
+    ticks(quiet);
+    EXPECT_TRUE(engine->isOutputIdle());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " start " + std::to_string(c.start));
+        AudioPlayer* player = makePlayer(c.pool, c.name);
+        if (c.start != PLAY) {
+            player->play();
+            tick();
+            EXPECT_FALSE(engine->isOutputIdle());
+            if (c.start == PLAY_AFTER_PAUSE) {
+                player->pause();
+            } else {
+                // Going to the background does not wait.
+                engine->pause(false);
+                EXPECT_TRUE(engine->isOutputIdle());
+            }
+        }
+        ticks(quiet);
+        ASSERT_TRUE(engine->isOutputIdle());
+        if (c.start == ENGINE_RESUME) {
+            engine->resume(false);
+        } else {
+            player->play();
+        }
+        EXPECT_FALSE(engine->isOutputIdle());
+        std::vector<float> first;
+        tick(&first);
+        EXPECT_GT(peak(first, 0), 0.05f);
+        player->stop();
+        ticks(quiet - 1);
+        EXPECT_FALSE(engine->isOutputIdle());
+        tick();
+        EXPECT_TRUE(engine->isOutputIdle());
+    }
+}
+
 TEST_F(SoundEngineTest, SwitchingATypeOffStopsOnlyItsPlayersAndRefusesNewOnes)
 {
     writeSound("theme", 2, kRate, [](int i, int) { return sine(220, i); });

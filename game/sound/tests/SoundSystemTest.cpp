@@ -162,6 +162,18 @@ TEST_F(SoundSystemTest, AtmosphereTracksRotateFifteenSecondsApartOverTheMatchLoo
     EXPECT_TRUE(sound->isBackgroundLoopPlaying("atmo_loop"));
 }
 
+TEST_F(SoundSystemTest, WithMusicVolumeZeroAtmosphereTracksPassTheirTurnAndComeBackWithTheVolume)
+{
+    ashvale::PlayerProfile* profile = ashvale::PlayerProfile::sharedInstance();
+    profile->setMusicVolume(0.0f);
+    sound->playBackgroundLoop("atmo_loop", true, 0.0f);
+    EXPECT_TRUE(atmosphereStarts([this] { return playing("jingle"); }, 40.0f).empty());
+    profile->setMusicVolume(0.5f);
+    // Turns at 15 and 30 seconds passed; the one at 45 plays the third player's track.
+    EXPECT_EQ(atmosphereStarts([this] { return playing("jingle"); }, 6.0f), std::vector<std::string>{"atmo_music_2"});
+    EXPECT_TRUE(sound->isBackgroundLoopPlaying("atmo_loop"));
+}
+
 TEST_F(SoundSystemTest, StoppingTheLoopCancelsThePendingAtmosphereAndTheRotationGoesOnLater)
 {
     sound->playBackgroundLoop("atmo_loop", true, 0.0f);
