@@ -12,6 +12,7 @@
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
 
@@ -346,10 +347,43 @@ void KTProgressTimer::updateBar()
     updateColor();
 }
 
+int KTProgressTimer::queueBarStrips()
+{
+    // A bar is one strip of four vertices, or two when reversed, each an axis-aligned quad whose
+    // corners come in the order the atlas draws a quad's two triangles: they join the sprites
+    // queued around the timer, as a sprite of the cropped image would.
+    KTTexture2D* texture = sprite->getTexture();
+    const ktBlendFunc blend = sprite->getBlendFunc();
+    const int strips = vertexDataCount / 4;
+    for (int strip = 0; strip < strips; ++strip) {
+        ktV3F_C4B_T2F_Quad quad;
+        ktV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+        for (int i = 0; i < 4; ++i) {
+            const ktV2F_C4B_T2F& vertex = vertexData[4 * strip + i];
+            corners[i]->vertices = ktVertex3F{vertex.vertices.x, vertex.vertices.y, 0.0f};
+            corners[i]->colors = vertex.colors;
+            corners[i]->texCoords = vertex.texCoords;
+        }
+        if (!KTSpriteRun::append(quad, texture, shaderProgram, blend)) {
+            return strip;
+        }
+    }
+    return strips;
+}
+
 void KTProgressTimer::draw()
 {
     if (vertexData == nullptr || sprite == nullptr) {
         return;
+    }
+    // The strips of a bar queued with the sprites; those the queue refused are drawn here. Under
+    // the run's shade a bar is drawn here too, as bright as it always was.
+    int queued = 0;
+    if (type == kKTProgressTimerTypeBar && !KTSpriteRun::isShading()) {
+        queued = queueBarStrips();
+        if (queued == vertexDataCount / 4) {
+            return;
+        }
     }
     ktGLEnable(getGLServerState());
     if (shaderProgram != nullptr) {
@@ -375,14 +409,13 @@ void KTProgressTimer::draw()
 
     if (type == kKTProgressTimerTypeRadial) {
         glDrawArrays(GL_TRIANGLE_FAN, 0, vertexDataCount);
-    } else if (!reverseDirection) {
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, vertexDataCount);
-    } else {
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, vertexDataCount / 2);
-        glDrawArrays(GL_TRIANGLE_STRIP, 4, vertexDataCount / 2);
+        ++g_uNumberOfDraws;
+        return;
+    }
+    for (int strip = queued; strip < vertexDataCount / 4; ++strip) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 4 * strip, 4);
         ++g_uNumberOfDraws;
     }
-    ++g_uNumberOfDraws;
 }
 
 } // namespace kite

@@ -34,6 +34,8 @@ void ktProgressBarRect(float alpha, const KTPoint& midpoint, const KTPoint& chan
 // Shows part of a sprite's image by a percentage (0 to 100): a radial wedge swept round the
 // midpoint from the top, or a bar grown from the midpoint. The sprite lends its texture, quad,
 // colour and blend function; it is neither a child nor visited, the timer draws in its own space.
+// A bar is queued as a quad (two when reversed) with the sprites drawn around it (see KTSpriteRun),
+// so bars and sprites of one texture share a draw call; a radial timer draws on its own.
 class KTProgressTimer : public KTNodeRGBA {
 public:
     KTProgressTimer();
@@ -80,6 +82,8 @@ protected:
     void updateColor();
 
 private:
+    // Queues the bar's strips with the sprites (see KTSpriteRun), in order; how many it queued.
+    int queueBarStrips();
     void freeVertexData();
     void allocateVertexData(int count);
     void writeVertex(int index, const KTPoint& alpha);

@@ -1,11 +1,13 @@
 #include "engine/render/KTProgressTimer.h"
 
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/actions/KTActionProgressTimer.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/DrawingFixture.h"
 
@@ -151,22 +153,100 @@ TEST_F(ProgressTimerTest, HalfFilledBarShowsTheLeftHalf)
     timer->setPosition(KTPoint(100, 100));
     unsigned long draws = g_uNumberOfDraws;
     timer->visit();
+    KTSpriteRun::flush();
     EXPECT_EQ(draws + 1, g_uNumberOfDraws);
     EXPECT_TRUE(pixelNear(pointPixel(80, 100), kRed));
     EXPECT_TRUE(pixelNear(pointPixel(99, 128), kRed));
     EXPECT_TRUE(pixelNear(pointPixel(101, 100), kNothing));
     EXPECT_TRUE(pixelNear(pointPixel(128, 72), kNothing));
 
-    // Reversed, the outside of the bar shows, in two strips.
+    // Reversed, the outside of the bar shows, in two strips queued as quads of one draw.
     timer->setReverseProgress(true);
     timer->setPercentage(40);
     ASSERT_EQ(8, timer->getVertexDataCount());
     glClear(GL_COLOR_BUFFER_BIT);
     draws = g_uNumberOfDraws;
     timer->visit();
-    EXPECT_EQ(draws + 2, g_uNumberOfDraws);
+    KTSpriteRun::flush();
+    EXPECT_EQ(draws + 1, g_uNumberOfDraws);
     EXPECT_TRUE(pixelNear(pointPixel(80, 100), kNothing));
     EXPECT_TRUE(pixelNear(pointPixel(120, 100), kRed));
+}
+
+// A bar joins the sprites of its texture drawn around it in one draw call, and shows the pixels
+// it showed drawn alone (as it still is under the sprite run's shade, which leaves colours as they
+// are at no darkening): scaled to a fraction of a pixel, at several fills, both directions.
+TEST_F(ProgressTimerTest, BarsJoinTheSpriteRunAndDrawThePixelsTheyDrewAlone)
+{
+    // Every texel differs, so that a crop or a corner out of place shows.
+    std::vector<unsigned char> pixels(32 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const size_t texel = i / 4;
+        pixels[i] = static_cast<unsigned char>(8 * (texel % 32));
+        pixels[i + 1] = static_cast<unsigned char>(32 * (texel / 32));
+        pixels[i + 2] = 200;
+        pixels[i + 3] = 255;
+    }
+    auto* texture = new KTTexture2D();
+    texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 32, 8, KTSize(32, 8));
+    texture->autorelease();
+    KTNode* row = KTNode::create();
+    KTSprite* before = KTSprite::createWithTexture(texture);
+    before->setPosition(KTPoint(40.3f, 60.0f));
+    KTProgressTimer* bar = KTProgressTimer::create(KTSprite::createWithTexture(texture));
+    bar->setAnchorPoint(KTPoint(0.0f, 0.5f));
+    bar->setPosition(KTPoint(60.1f, 61.3f));
+    bar->setScale(1.37f);
+    bar->setColor(ktColor3B{90, 255, 40});
+    bar->setType(kKTProgressTimerTypeBar);
+    KTSprite* after = KTSprite::createWithTexture(texture);
+    after->setPosition(KTPoint(130.7f, 60.0f));
+    for (KTNode* node : {static_cast<KTNode*>(before), static_cast<KTNode*>(bar), static_cast<KTNode*>(after)}) {
+        row->addChild(node);
+    }
+
+    const struct {
+        KTPoint midpoint;
+        KTPoint rate;
+        bool reverse;
+    } shapes[] = {
+        {KTPoint(0.0f, 0.5f), KTPoint(1.0f, 0.0f), false},
+        {KTPoint(0.0f, 0.5f), KTPoint(1.0f, 0.0f), true},
+        {KTPoint(0.5f, 0.5f), KTPoint(1.0f, 1.0f), false},
+        {KTPoint(0.5f, 0.0f), KTPoint(0.0f, 1.0f), true},
+    };
+    KTVerticalShade none;
+    none.middle = 0.0f;
+    none.reach = 100.0f;
+    none.edge = 0.0f;
+    for (const auto& shape : shapes) {
+        bar->setMidpoint(shape.midpoint);
+        bar->setBarChangeRate(shape.rate);
+        bar->setReverseProgress(shape.reverse);
+        for (float fill : {0.0f, 13.0f, 50.0f, 87.5f, 100.0f}) {
+            bar->setPercentage(fill);
+            glClear(GL_COLOR_BUFFER_BIT);
+            KTSpriteRun::flush();
+            const unsigned long draws = g_uNumberOfDraws;
+            row->visit();
+            KTSpriteRun::flush();
+            EXPECT_EQ(draws + 1, g_uNumberOfDraws) << "fill " << fill << " reversed " << shape.reverse;
+            const std::vector<testing::Pixel> queued = readPixels(60, 100, 260, 60);
+
+            glClear(GL_COLOR_BUFFER_BIT);
+            KTSpriteRun::setShade(none);
+            row->visit();
+            KTSpriteRun::flush();
+            KTSpriteRun::clearShade();
+            const std::vector<testing::Pixel> alone = readPixels(60, 100, 260, 60);
+            int differing = 0;
+            for (size_t i = 0; i < queued.size(); ++i) {
+                differing += memcmp(&queued[i], &alone[i], sizeof(testing::Pixel)) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(0, differing) << "fill " << fill << " midpoint " << shape.midpoint.x << ", "
+                                    << shape.midpoint.y << " reversed " << shape.reverse;
+        }
+    }
 }
 
 TEST_F(ProgressTimerTest, RadialQuarterFillsTheTopRight)
