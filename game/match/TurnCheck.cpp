@@ -296,6 +296,14 @@ TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, co
     const MatchRecord& told = claimed.record;
     const std::map<int, int> before = livingOf(start.record);
     const std::map<int, int> after = livingOf(replayed.record);
+    // The units the turn made, by side: one made and destroyed in the turn (bought, sent against
+    // the enemy and shot down by its answer) counts among what the turn destroyed too.
+    std::map<int, int> made;
+    for (const RecordActionData& action : told.recordedTurn.actions) {
+        if (RecordActionData::makesUnit(action.type) && before.count(action.activeId) == 0) {
+            made[action.activeId] = action.player;
+        }
+    }
     std::string difference;
     bool purse = false;
     if (told.sides.size() != start.record.sides.size()) {
@@ -322,6 +330,11 @@ TurnCheck::Verdict sidesFollow(const Claimed& claimed, const Standing& start, co
             const auto now = after.find(id);
             if (side != found.playerIndex && now != after.end() && now->second == found.playerIndex) {
                 ++taken;
+            }
+        }
+        for (const auto& [id, side] : made) {
+            if (side != found.playerIndex && after.count(id) == 0) {
+                ++destroyed;
             }
         }
         if (found.fraction != was->fraction) {
