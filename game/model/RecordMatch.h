@@ -236,6 +236,9 @@ private:
     bool firstUnitOfSideBeside(RecordUnit* unit, int sideIndex);
     bool isNextTo(RecordUnit* unit, RecordUnit* other);
     void pay(int sideIndex, Order::Kind kind, int price, OrderOutcome& outcome);
+    // Gold given to a side's account (less than nothing takes it), as the running match's player
+    // takes it: a debt comes out of the purse and counts as spent.
+    static void addLocalGold(SideRecord& account, int amount);
 
     void walk(RecordUnit* mover, const std::vector<Coordinate>& path, int spotter, OrderOutcome& outcome);
     void attack(RecordUnit* attacker, RecordUnit* defender, MatchGenerator& generator, bool settling,

@@ -132,6 +132,20 @@ void RecordMatch::spotAs(int spotter)
     }
 }
 
+void RecordMatch::addLocalGold(SideRecord& account, int amount)
+{
+    // As Player::addLocalGold: the match gold takes it, a debt below nothing comes out of the
+    // purse, and what was taken counts as spent.
+    account.localGold += amount;
+    if (account.localGold < 0) {
+        account.gold += account.localGold;
+        account.localGold = 0;
+    }
+    if (amount < 0) {
+        account.spentGold -= amount;
+    }
+}
+
 void RecordMatch::pay(int sideIndex, Order::Kind kind, int price, OrderOutcome& outcome)
 {
     // As Player::payFor: from the match gold first, a debt taken from the purse; the pot takes
@@ -141,12 +155,7 @@ void RecordMatch::pay(int sideIndex, Order::Kind kind, int price, OrderOutcome& 
         return;
     }
     SideRecord& account = payer->record();
-    account.localGold -= price;
-    if (account.localGold < 0) {
-        account.gold += account.localGold;
-        account.localGold = 0;
-    }
-    account.spentGold += price;
+    addLocalGold(account, -price);
     if (kind == Order::kBuy) {
         ++account.boughtUnits;
     }
@@ -548,15 +557,7 @@ bool RecordMatch::applyScriptDeed(const RecordActionData& deed, bool settling)
         }
         // Given as the turn gave it; a turn shown again finds the purse as the turn left it.
         if (settling) {
-            SideRecord& account = given->record();
-            account.localGold += deed.x;
-            if (account.localGold < 0) {
-                account.gold += account.localGold;
-                account.localGold = 0;
-            }
-            if (deed.x < 0) {
-                account.spentGold -= deed.x;
-            }
+            addLocalGold(given->record(), deed.x);
         }
         return true;
     }
