@@ -63,7 +63,6 @@ enum : TaskIdentifier {
     kTaskEnteredTile = 56,
     kTaskMovementFinished = 57,
     kTaskStopMovement = 58,
-    kTaskEnemySighted = 59,              // UnitInteractionTaskData
     kTaskSupply = 60,                    // UnitInteractionTaskData
     kTaskSupplyCycleEnded = 61,          // UnitInteractionTaskData
     kTaskBeSupplied = 62,                // UnitInteractionTaskData

@@ -14,6 +14,7 @@
 #include "game/model/OrderKinds.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/PathFinder.h"
+#include "game/model/SightLines.h"
 #include "game/model/UnitRules.h"
 
 namespace ashvale {
@@ -189,6 +190,121 @@ OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, c
         from = cell;
     }
     return Verdict::kAllowed;
+}
+
+OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path)
+{
+    WalkStop stop;
+    stop.steps = path.size();
+    IMapUnit* walker = match.unitWithId(unitId);
+    HexGrid* grid = match.getOrderGrid();
+    if (walker == nullptr || grid == nullptr || path.empty()) {
+        return stop;
+    }
+    const int width = grid->getWidth();
+    const int height = grid->getHeight();
+    auto indexOf = [width, height](int x, int y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? -1 : y * width + x;
+    };
+    // The cells a unit sees from a cell: its own and those its lines of sight reach over its range
+    // (longer in the air, longer from ground that gives a view).
+    auto see = [&](IMapUnit* seer, int x, int y, bool airborne, std::vector<char>& seen) {
+        const HexCell* own = grid->getCell(x, y);
+        if (own == nullptr) {
+            return;
+        }
+        const bool aircraft = seer->getCategory() == UNIT_CATEGORY_AIRPLANES;
+        int range = seer->getUnitData().sightRange;
+        if (airborne) {
+            range = static_cast<int>(static_cast<float>(range) * 2.5f);
+        }
+        if (!aircraft) {
+            range += own->getSightRangeBonus();
+        }
+        seen[static_cast<size_t>(indexOf(x, y))] = 1;
+        int* candidates = PathFinder::getTilesInRange(x, y, range);
+        int* reached = SightLines::cast(grid, aircraft, range, x, y, candidates, false, false);
+        for (int i = 1; i + 1 < reached[0]; i += 2) {
+            if (const int at = indexOf(reached[i], reached[i + 1]); at >= 0) {
+                seen[static_cast<size_t>(at)] = 1;
+            }
+        }
+        delete[] reached;
+        delete[] candidates;
+    };
+    // What the rest of the side sees does not change while one unit walks.
+    const size_t cellCount = static_cast<size_t>(std::max(0, width * height));
+    std::vector<char> seenByOthers(cellCount, 0);
+    std::vector<IMapUnit*> everyUnit = match.everyMapUnit();
+    for (IMapUnit* seer : everyUnit) {
+        if (seer != walker && seer->getPlayer() != nullptr && seer->getPlayer()->getPlayerIndex() == side && seer->getCarrier() == nullptr &&
+            seer->getCurrentHealth() > 0) {
+            IAirplaneState* airplane = seer->getAirplaneComp();
+            see(seer, seer->getMapColumn(), seer->getMapRow(), airplane != nullptr && !airplane->isLanded(), seenByOthers);
+        }
+    }
+    // A hidden enemy the walk comes beside loses its cover.
+    std::vector<int> uncovered;
+    auto shows = [&](IMapUnit* other) {
+        return other != walker && other->getPlayer() != nullptr && other->getPlayer()->getPlayerIndex() != side &&
+               other->getCarrier() == nullptr && other->getCurrentHealth() > 0 &&
+               (!other->getIsHiddenByCamouflage() ||
+                std::find(uncovered.begin(), uncovered.end(), other->getID()) != uncovered.end());
+    };
+    auto enemiesSeen = [&](const std::vector<char>& seen) {
+        std::vector<int> ids;
+        for (IMapUnit* other : everyUnit) {
+            const int at = indexOf(other->getMapColumn(), other->getMapRow());
+            if (at >= 0 && seen[static_cast<size_t>(at)] != 0 && shows(other)) {
+                ids.push_back(other->getID());
+            }
+        }
+        return ids;
+    };
+    IAirplaneState* airplane = walker->getAirplaneComp();
+    std::vector<char> seen = seenByOthers;
+    see(walker, walker->getMapColumn(), walker->getMapRow(), airplane != nullptr && !airplane->isLanded(), seen);
+    std::vector<int> known = enemiesSeen(seen);
+    const bool aircraft = walker->getCategory() == UNIT_CATEGORY_AIRPLANES;
+    bool stopping = false;
+    for (size_t step = 0; step < path.size(); ++step) {
+        const int x = path[step].x;
+        const int y = path[step].y;
+        // An aircraft flies the whole walk.
+        std::vector<char> ownSight(cellCount, 0);
+        see(walker, x, y, airplane != nullptr, ownSight);
+        for (IMapUnit* other : everyUnit) {
+            if (other->getIsHiddenByCamouflage() && other->getCarrier() == nullptr &&
+                PathFinder::getDistance(x, y, other->getMapColumn(), other->getMapRow()) <= 1) {
+                uncovered.push_back(other->getID());
+            }
+        }
+        for (IMapUnit* other : everyUnit) {
+            const int at = indexOf(other->getMapColumn(), other->getMapRow());
+            if (stopping || at < 0 || ownSight[static_cast<size_t>(at)] == 0 || !shows(other) ||
+                std::find(known.begin(), known.end(), other->getID()) != known.end()) {
+                continue;
+            }
+            const UnitCategory category = other->getCategory();
+            if (aircraft && category != UNIT_CATEGORY_AIRPLANES && category != UNIT_CATEGORY_ANTI_AIRPLANES) {
+                continue;
+            }
+            stopping = true;
+            stop.sighted = other->getID();
+        }
+        seen = seenByOthers;
+        for (size_t i = 0; i < cellCount; ++i) {
+            seen[i] = static_cast<char>(seen[i] | ownSight[i]);
+        }
+        known = enemiesSeen(seen);
+        // A unit cannot stop on a cell it shares; it stops on the next one.
+        const HexCell* cell = grid->getCell(x, y);
+        if (stopping && cell != nullptr && !cell->hasUnits()) {
+            stop.steps = step + 1;
+            return stop;
+        }
+    }
+    return stop;
 }
 
 OrderRules::Verdict OrderRules::attack(IOrderMatch& match, int side, int unitId, int targetId)

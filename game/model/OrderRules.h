@@ -54,6 +54,15 @@ public:
     static Verdict check(IOrderMatch& match, int side, const Order& order);
 
     static Verdict walk(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path);
+    // Where a walk given by a side stops on sighting: once a step shows the walker an enemy its
+    // side did not see before that step (an aircraft only one that can reach it in the air), it
+    // stops on the first cell from there that it has to itself. `steps` is how many cells of the
+    // path it enters (all of them when nothing stops it); `sighted` the first enemy seen, or -1.
+    struct WalkStop {
+        size_t steps = 0;
+        int sighted = -1;
+    };
+    static WalkStop walkStop(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path);
     static Verdict attack(IOrderMatch& match, int side, int unitId, int targetId);
     // An order on a target beside the unit holds two questions: whether the target is one for
     // this unit at all (`...Target`, which the screens ask of every unit they might walk to), and

@@ -22,7 +22,6 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/MapControlComponent.h"
@@ -392,7 +391,6 @@ bool Player::canSeeTileAt(int x, int y) const
 
 void Player::announceSighting(Unit* seeing, Unit* enemy)
 {
-    seeing->scheduleTask(UnitInteractionTaskData(kTaskEnemySighted, seeing, enemy));
     GameEventDispatcher::sharedInstance()->sendMessage(UnitInteractionMessage(kGameEventEnemySighted, seeing, enemy, 0));
 }
 

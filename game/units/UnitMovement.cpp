@@ -19,13 +19,14 @@
 #include "game/core/IUnitDeeds.h"
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/model/OrderRules.h"
 #include "game/model/PathFinder.h"
+#include "game/units/MapMatch.h"
 #include "game/units/Player.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -92,7 +93,7 @@ bool UnitMovement::initForObject(GameObject* object, int priority, const char* i
     }
     for (TaskIdentifier task : {kTaskFinishInstantly, kTaskStopMovement, kTaskMoveAlongPath, kTaskMovementRange,
                                 kTaskSelected, kTaskUnselected, kTaskSelectedLongPress, kTaskSelectedLongPressReleased,
-                                kTaskCaptureCycleEnded, kTaskEnemySighted}) {
+                                kTaskCaptureCycleEnded}) {
         unit->addTaskHandler(task, this);
     }
     // An aircraft's engine dies away slower.
@@ -145,9 +146,6 @@ void UnitMovement::handleTask(const TaskData& task)
     case kTaskStopMovement:
         stopRequested = true;
         break;
-    case kTaskEnemySighted:
-        onStopOnSighting(task);
-        break;
     case kTaskCaptureCycleEnded:
         if (unit->getIsMyTurn()) {
             hideMovementRange();
@@ -160,22 +158,6 @@ void UnitMovement::handleTask(const TaskData& task)
     default:
         break;
     }
-}
-
-void UnitMovement::onStopOnSighting(const TaskData& task)
-{
-    const auto* sighting = dynamic_cast<const UnitInteractionTaskData*>(&task);
-    if (sighting == nullptr || sighting->getActiveUnit() != unit) {
-        return;
-    }
-    Unit* sighted = sighting->getPassiveUnit();
-    // An aircraft only stops for what can reach it in the air.
-    if (isAircraft(unit) && (sighted == nullptr || (sighted->getCategory() != UNIT_CATEGORY_AIRPLANES &&
-                                                     sighted->getCategory() != UNIT_CATEGORY_ANTI_AIRPLANES))) {
-        return;
-    }
-    sightedUnit = sighted;
-    stopRequested = true;
 }
 
 void UnitMovement::skipAnimation()
@@ -265,6 +247,26 @@ void UnitMovement::startMovement(bool actionFollows, bool isGuarded)
     sightedUnit = nullptr;
     stopCause = kStopNone;
     stopRequested = false;
+    stepsTaken = 0;
+    stopAfter = -1;
+    // A guarded walk in its side's turn (the fog lifts for that side only then) stops where the
+    // order rules stop it on sighting.
+    IOrderMatch* match = MapMatch::of(map);
+    if (guarded && !unit->isInReplay() && unit->getIsMyTurn() && match != nullptr) {
+        std::vector<Coordinate> cells;
+        cells.reserve(static_cast<size_t>(path->getPathSize()));
+        for (int i = 0; i < path->getPathSize(); ++i) {
+            const HexTile* tile = path->getTileAt(i);
+            cells.push_back(Coordinate{tile->getMapPositionX(), tile->getMapPositionY()});
+        }
+        IMatchPlayer* side = unit->getPlayer();
+        const OrderRules::WalkStop stop =
+            OrderRules::walkStop(*match, side != nullptr ? side->getPlayerIndex() : -1, unit->getID(), cells);
+        if (stop.steps < cells.size()) {
+            stopAfter = static_cast<int>(stop.steps);
+            sightedUnit = dynamic_cast<Unit*>(match->unitWithId(stop.sighted));
+        }
+    }
 
     unit->scheduleTask(TaskData(kTaskMovementStarted));
     GameEventDispatcher::sharedInstance()->sendMessage(
@@ -369,6 +371,7 @@ void UnitMovement::onEnterTile()
     }
     unit->setMapPosition(currentTile->getMapPositionX(), currentTile->getMapPositionY());
     currentTile->addUnit(unit);
+    ++stepsTaken;
     unit->reduceActionPoints(currentTile->getCost(unit));
     if (unit->consumesFuel() && !unit->IsScriptMovement()) {
         unit->reduceFuel(1);
@@ -413,16 +416,20 @@ bool UnitMovement::shouldWalkOn(HexTile* next)
         result = kResultReached;
         return false;
     }
+    if (stopAfter >= 0 && stepsTaken >= stopAfter) {
+        result = kResultStopped;
+        stopCause = kStopSighting;
+        if (sightedUnit != nullptr) {
+            moveCameraBetween(sightedUnit);
+        }
+        return false;
+    }
     if (stopRequested) {
         // A unit cannot stop on a tile it shares; it stops on the next one.
         if (currentTile->getUnits().size() > 1) {
             return true;
         }
         result = kResultStopped;
-        if (sightedUnit != nullptr) {
-            stopCause = kStopSighting;
-            moveCameraBetween(sightedUnit);
-        }
         return false;
     }
     if (!next->hasUnits()) {

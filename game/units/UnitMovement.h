@@ -70,7 +70,6 @@ public:
 
 private:
     void skipAnimation();
-    void onStopOnSighting(const TaskData& task);
     // Decides after a step whether the walk goes on; sets the result when it ends.
     bool shouldWalkOn(HexTile* next);
     bool isStoppedByUnitAhead(HexTile* next);
@@ -93,6 +92,10 @@ private:
     bool directionChanged;
     bool skipping;
     Unit* sightedUnit;
+    // A guarded walk's cells until it stops on sighting (the order rules' stop), or -1; the
+    // cells entered so far.
+    int stopAfter = -1;
+    int stepsTaken = 0;
     StopCause stopCause = kStopNone;
     HexMap* map;
 };

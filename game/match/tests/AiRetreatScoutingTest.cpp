@@ -103,7 +103,9 @@ TEST_F(AiRetreatScoutingTest, AScoutVisitsEnemiesNoLongerConfirmedOrTheTileItWas
         Kind kind;
         int column;
     };
-    for (const Case& c : {Case{kConfirmed, 4}, Case{kSlippedAway, 8}, Case{kSent, 1}}) {
+    // A scout sent after an enemy that slipped away sights it again from (7, 1), on its way to
+    // where it was seen, and stops there.
+    for (const Case& c : {Case{kConfirmed, 4}, Case{kSlippedAway, 7}, Case{kSent, 1}}) {
         Unit* scout = place(kInfantry, 1, 4, 1, 1, AiState::kScouting);
         place(kInfantry, 1, 0, 0, 2, AiState::kWait);
         Unit* enemy = place(kTank, 0, 9, 1);

@@ -12,6 +12,7 @@
 #include "game/model/Order.h"
 #include "game/model/OrderKinds.h"
 #include "game/model/OrderRules.h"
+#include "game/model/PathFinder.h"
 #include "game/model/RecordMatch.h"
 #include "game/model/TileCategory.h"
 #include "game/model/UnitUtils.h"
@@ -538,6 +539,59 @@ TEST_F(OrderRulesTest, AScriptGivesOnlyTheOrdersOfItsKinds)
 
 // Asking the rules changes nothing of the match: every question of every kind, and the match's
 // state, its units' cells and the fog of the side on turn are as before.
+// Where a walk stops on sighting, asked by the running match before a walk and by a match of
+// values alike: on the first cell from the sighting that the walker has to itself, for an enemy its
+// side did not see before, an aircraft only for what reaches it in the air.
+TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
+{
+    types[test::kInfantry].sightRange = 1;
+    types[test::kAircraft].sightRange = 1;
+    types[test::kTruck].sightRange = 0;
+    // Along row 2 from (0, 2); the enemy stands at (2, 3): within 1 of (2, 2) and no cell before it,
+    // within 2 of (1, 2) and not of the start.
+    const std::vector<Coordinate> path = {{1, 2}, {2, 2}, {3, 2}, {4, 2}};
+    ASSERT_EQ(PathFinder::getDistance(0, 2, 2, 3), 3);
+    ASSERT_EQ(PathFinder::getDistance(1, 2, 2, 3), 2);
+    ASSERT_EQ(PathFinder::getDistance(2, 2, 2, 3), 1);
+    struct Case {
+        const char* what;
+        int walker;
+        int sight;
+        int enemy;
+        std::function<void(OrderRulesTest&)> arrange;
+        size_t steps;
+        int sighted;
+    };
+    const auto none = [](OrderRulesTest&) {};
+    const std::vector<Case> cases = {
+        {"an enemy in plain sight", test::kTank, 1, test::kTank, none, 2, 2},
+        {"a friend on the cell of the sighting", test::kTank, 1, test::kTank,
+         [](OrderRulesTest& t) { t.unit(3, test::kTruck, 1, 2, 2); }, 3, 2},
+        {"an enemy the side saw already", test::kTank, 1, test::kTank,
+         [](OrderRulesTest& t) { t.unit(3, test::kInfantry, 1, 3, 3); }, 4, -1},
+        {"an enemy seen from further", test::kTank, 2, test::kInfantry, none, 1, 2},
+        {"an enemy in cover, uncovered when the walk comes beside it", test::kTank, 2, test::kInfantry,
+         [](OrderRulesTest& t) { t.unitOf(2).isCamouflaged = true; }, 2, 2},
+        {"an aircraft passing a tank", test::kAircraft, 1, test::kTank, none, 4, -1},
+        {"an aircraft meeting an aircraft, seen further in the air", test::kAircraft, 1, test::kAircraft, none, 1,
+         2},
+    };
+    for (const Case& c : cases) {
+        const int sight = types[c.walker].sightRange;
+        types[c.walker].sightRange = c.sight;
+        record.units.clear();
+        unit(1, c.walker, 1, 0, 2);
+        unit(2, c.enemy, 0, 2, 3);
+        c.arrange(*this);
+        RecordMatch match;
+        ASSERT_TRUE(match.init(record)) << c.what;
+        const OrderRules::WalkStop stop = OrderRules::walkStop(match, 1, 1, path);
+        EXPECT_EQ(stop.steps, c.steps) << c.what;
+        EXPECT_EQ(stop.sighted, c.sighted) << c.what;
+        types[c.walker].sightRange = sight;
+    }
+}
+
 TEST_F(OrderRulesTest, AQuestionOfTheRulesChangesNothing)
 {
     RecordMatch match;
