@@ -206,97 +206,134 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
     auto indexOf = [width, height](int x, int y) {
         return x < 0 || y < 0 || x >= width || y >= height ? -1 : y * width + x;
     };
-    // The cells a unit sees from a cell: its own and those its lines of sight reach over its range
-    // (longer in the air, longer from ground that gives a view).
-    auto see = [&](IMapUnit* seer, int x, int y, bool airborne, std::vector<char>& seen) {
-        const HexCell* own = grid->getCell(x, y);
-        if (own == nullptr) {
-            return;
-        }
-        const bool aircraft = seer->getCategory() == UNIT_CATEGORY_AIRPLANES;
+    auto airborne = [](IMapUnit* unit) {
+        IAirplaneState* airplane = unit->getAirplaneComp();
+        return airplane != nullptr && !airplane->isLanded();
+    };
+    // How far a unit sees from a cell: further in the air, further from ground that gives a view.
+    auto rangeFrom = [&](IMapUnit* seer, int x, int y, bool inAir) {
         int range = seer->getUnitData().sightRange;
-        if (airborne) {
+        if (inAir) {
             range = static_cast<int>(static_cast<float>(range) * 2.5f);
         }
-        if (!aircraft) {
+        const HexCell* own = grid->getCell(x, y);
+        if (own != nullptr && seer->getCategory() != UNIT_CATEGORY_AIRPLANES) {
             range += own->getSightRangeBonus();
         }
-        seen[static_cast<size_t>(indexOf(x, y))] = 1;
+        return range;
+    };
+    // The cells a unit sees from a cell: its own and those its lines of sight reach.
+    auto see = [&](IMapUnit* seer, int x, int y, bool inAir) {
+        std::vector<int> cells;
+        if (grid->getCell(x, y) == nullptr) {
+            return cells;
+        }
+        const int range = rangeFrom(seer, x, y, inAir);
+        cells.push_back(indexOf(x, y));
         int* candidates = PathFinder::getTilesInRange(x, y, range);
-        int* reached = SightLines::cast(grid, aircraft, range, x, y, candidates, false, false);
+        int* reached = SightLines::cast(grid, seer->getCategory() == UNIT_CATEGORY_AIRPLANES, range, x, y, candidates,
+                                        false, false);
         for (int i = 1; i + 1 < reached[0]; i += 2) {
             if (const int at = indexOf(reached[i], reached[i + 1]); at >= 0) {
-                seen[static_cast<size_t>(at)] = 1;
+                cells.push_back(at);
             }
         }
         delete[] reached;
         delete[] candidates;
+        return cells;
     };
-    // What the rest of the side sees does not change while one unit walks.
-    const size_t cellCount = static_cast<size_t>(std::max(0, width * height));
-    std::vector<char> seenByOthers(cellCount, 0);
-    std::vector<IMapUnit*> everyUnit = match.everyMapUnit();
+    auto holds = [](const std::vector<int>& cells, int at) {
+        return std::find(cells.begin(), cells.end(), at) != cells.end();
+    };
+    const std::vector<IMapUnit*> everyUnit = match.everyMapUnit();
+    // What the rest of the side sees does not change while one unit walks: it is asked only of
+    // the cells of enemies the walker comes to see, and only of the units within sight of them.
+    std::vector<IMapUnit*> others;
     for (IMapUnit* seer : everyUnit) {
-        if (seer != walker && seer->getPlayer() != nullptr && seer->getPlayer()->getPlayerIndex() == side && seer->getCarrier() == nullptr &&
-            seer->getCurrentHealth() > 0) {
-            IAirplaneState* airplane = seer->getAirplaneComp();
-            see(seer, seer->getMapColumn(), seer->getMapRow(), airplane != nullptr && !airplane->isLanded(), seenByOthers);
+        if (seer != walker && seer->getPlayer() != nullptr && seer->getPlayer()->getPlayerIndex() == side &&
+            seer->getCarrier() == nullptr && seer->getCurrentHealth() > 0) {
+            others.push_back(seer);
         }
     }
+    std::vector<std::vector<int>> othersSight(others.size());
+    std::vector<char> othersCast(others.size(), 0);
+    auto seenByOthers = [&](int x, int y) {
+        const int at = indexOf(x, y);
+        for (size_t i = 0; i < others.size(); ++i) {
+            IMapUnit* seer = others[i];
+            const int sx = seer->getMapColumn();
+            const int sy = seer->getMapRow();
+            if (PathFinder::getDistance(sx, sy, x, y) > rangeFrom(seer, sx, sy, airborne(seer))) {
+                continue;
+            }
+            if (othersCast[i] == 0) {
+                othersSight[i] = see(seer, sx, sy, airborne(seer));
+                othersCast[i] = 1;
+            }
+            if (holds(othersSight[i], at)) {
+                return true;
+            }
+        }
+        return false;
+    };
     // A hidden enemy the walk comes beside loses its cover.
     std::vector<int> uncovered;
-    auto shows = [&](IMapUnit* other) {
+    auto shows = [&](IMapUnit* other, const std::vector<int>& uncoveredSoFar) {
         return other != walker && other->getPlayer() != nullptr && other->getPlayer()->getPlayerIndex() != side &&
                other->getCarrier() == nullptr && other->getCurrentHealth() > 0 &&
                (!other->getIsHiddenByCamouflage() ||
-                std::find(uncovered.begin(), uncovered.end(), other->getID()) != uncovered.end());
+                std::find(uncoveredSoFar.begin(), uncoveredSoFar.end(), other->getID()) != uncoveredSoFar.end());
     };
-    auto enemiesSeen = [&](const std::vector<char>& seen) {
-        std::vector<int> ids;
-        for (IMapUnit* other : everyUnit) {
-            const int at = indexOf(other->getMapColumn(), other->getMapRow());
-            if (at >= 0 && seen[static_cast<size_t>(at)] != 0 && shows(other)) {
-                ids.push_back(other->getID());
+    const bool aircraft = walker->getCategory() == UNIT_CATEGORY_AIRPLANES;
+    // The walker's lines of sight are cast only from cells within sight of an enemy (in cover or
+    // not): a walk far from them sees nothing new.
+    std::vector<IMapUnit*> enemies;
+    for (IMapUnit* other : everyUnit) {
+        if (other != walker && other->getPlayer() != nullptr && other->getPlayer()->getPlayerIndex() != side &&
+            other->getCarrier() == nullptr && other->getCurrentHealth() > 0) {
+            enemies.push_back(other);
+        }
+    }
+    auto sightFrom = [&](int x, int y, bool inAir) {
+        const int range = rangeFrom(walker, x, y, inAir);
+        for (IMapUnit* enemy : enemies) {
+            if (PathFinder::getDistance(x, y, enemy->getMapColumn(), enemy->getMapRow()) <= range) {
+                return see(walker, x, y, inAir);
             }
         }
-        return ids;
+        return std::vector<int>();
     };
-    IAirplaneState* airplane = walker->getAirplaneComp();
-    std::vector<char> seen = seenByOthers;
-    see(walker, walker->getMapColumn(), walker->getMapRow(), airplane != nullptr && !airplane->isLanded(), seen);
-    std::vector<int> known = enemiesSeen(seen);
-    const bool aircraft = walker->getCategory() == UNIT_CATEGORY_AIRPLANES;
+    std::vector<int> lastSight = sightFrom(walker->getMapColumn(), walker->getMapRow(), airborne(walker));
     bool stopping = false;
-    for (size_t step = 0; step < path.size(); ++step) {
+    // A sighting from the last cell stops nothing.
+    for (size_t step = 0; step + 1 < path.size(); ++step) {
         const int x = path[step].x;
         const int y = path[step].y;
-        // An aircraft flies the whole walk.
-        std::vector<char> ownSight(cellCount, 0);
-        see(walker, x, y, airplane != nullptr, ownSight);
-        for (IMapUnit* other : everyUnit) {
-            if (other->getIsHiddenByCamouflage() && other->getCarrier() == nullptr &&
+        const std::vector<int> uncoveredBefore = uncovered;
+        for (IMapUnit* other : enemies) {
+            if (other->getIsHiddenByCamouflage() &&
                 PathFinder::getDistance(x, y, other->getMapColumn(), other->getMapRow()) <= 1) {
                 uncovered.push_back(other->getID());
             }
         }
-        for (IMapUnit* other : everyUnit) {
+        // An aircraft flies the whole walk.
+        const std::vector<int> sight = sightFrom(x, y, airborne(walker) || walker->getAirplaneComp() != nullptr);
+        for (IMapUnit* other : enemies) {
             const int at = indexOf(other->getMapColumn(), other->getMapRow());
-            if (stopping || at < 0 || ownSight[static_cast<size_t>(at)] == 0 || !shows(other) ||
-                std::find(known.begin(), known.end(), other->getID()) != known.end()) {
+            if (stopping || at < 0 || !shows(other, uncovered) || !holds(sight, at)) {
                 continue;
             }
+            // Seen before this step: shown then, on a cell the walker or the rest of its side saw.
+            const bool known = shows(other, uncoveredBefore) &&
+                               (holds(lastSight, at) || seenByOthers(other->getMapColumn(), other->getMapRow()));
             const UnitCategory category = other->getCategory();
-            if (aircraft && category != UNIT_CATEGORY_AIRPLANES && category != UNIT_CATEGORY_ANTI_AIRPLANES) {
+            if (known || (aircraft && category != UNIT_CATEGORY_AIRPLANES && category != UNIT_CATEGORY_ANTI_AIRPLANES)) {
                 continue;
             }
             stopping = true;
             stop.sighted = other->getID();
         }
-        seen = seenByOthers;
-        for (size_t i = 0; i < cellCount; ++i) {
-            seen[i] = static_cast<char>(seen[i] | ownSight[i]);
-        }
-        known = enemiesSeen(seen);
+        lastSight = sight;
         // A unit cannot stop on a cell it shares; it stops on the next one.
         const HexCell* cell = grid->getCell(x, y);
         if (stopping && cell != nullptr && !cell->hasUnits()) {
