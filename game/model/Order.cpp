@@ -19,6 +19,7 @@ bool Order::fromRecording(const std::vector<RecordActionData>& actions, size_t a
     }
     const unsigned fields = kind->fields;
     order.kind = kind->kind;
+    order.recorded = true;
     order.unitId = (fields & OrderKind::kActor) != 0 ? action.activeId : -1;
     order.targetId = (fields & OrderKind::kTarget) != 0 ? action.passiveId : -1;
     order.unitType = (fields & OrderKind::kUnitType) != 0 ? action.passiveId : -1;

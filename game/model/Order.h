@@ -46,6 +46,10 @@ struct Order {
     int row = -1;
     // A walk's cells, the first step first.
     std::vector<Coordinate> path;
+    // Read from a recorded turn. A walk given now stops where its side first sights an enemy it
+    // did not see (OrderRules::walkStop); a recorded run of steps went as far as it was recorded,
+    // the walk given again after such a stop among them.
+    bool recorded = false;
 
     // The order that starts at `at` of a recorded turn, and how many records it takes (a walk
     // takes its run of steps). False for a record that is no order (a script's change, a unit

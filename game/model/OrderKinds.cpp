@@ -26,7 +26,7 @@ const OrderKind* OrderKinds::rows()
     static const OrderKind kinds[] = {
         {Order::kWalk, RecordActionData::kMoveStep, "walk", K::kActor | K::kSteps, K::kFree, false, 0.0f, kOrderEndWalk,
          true, [](IOrderMatch& m, int side, const Order& o) { return OrderRules::walk(m, side, o.unitId, o.path); },
-         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.walk(a.actor, o.path, a.side, a.outcome); }},
+         [](RecordMatch& m, const Order& o, OrderApplying& a) { m.walk(a.actor, o, a.side, a.outcome); }},
         {Order::kAttack, RecordActionData::kAttack, "attack", K::kActor | K::kTarget, K::kFree, false, 0.0f,
          kOrderEndCombat, true,
          [](IOrderMatch& m, int side, const Order& o) { return OrderRules::attack(m, side, o.unitId, o.targetId); },

@@ -37,6 +37,8 @@ struct OrderOutcome {
             kBought,
             kRefilled,
             kSurrendered,
+            // A walk given now stopped short on sighting `other`.
+            kStoppedOnSighting,
         };
         Kind kind;
         // The unit it happened to, and the other unit of it (the striker, the supplier, the carrier).

@@ -240,7 +240,7 @@ private:
     // takes it: a debt comes out of the purse and counts as spent.
     static void addLocalGold(SideRecord& account, int amount);
 
-    void walk(RecordUnit* mover, const std::vector<Coordinate>& path, int spotter, OrderOutcome& outcome);
+    void walk(RecordUnit* mover, const Order& order, int spotter, OrderOutcome& outcome);
     void attack(RecordUnit* attacker, RecordUnit* defender, MatchGenerator& generator, bool settling,
                 OrderOutcome& outcome);
     void strike(RecordUnit* striker, RecordUnit* target, const Strike& blow, OrderOutcome& outcome);

@@ -184,8 +184,17 @@ void RecordMatch::destroy(RecordUnit* dead, OrderOutcome& outcome)
     removeUnit(dead);
 }
 
-void RecordMatch::walk(RecordUnit* mover, const std::vector<Coordinate>& path, int spotter, OrderOutcome& outcome)
+void RecordMatch::walk(RecordUnit* mover, const Order& order, int spotter, OrderOutcome& outcome)
 {
+    const std::vector<Coordinate>& path = order.path;
+    // Where a walk given now stops on sighting follows from the match before it starts.
+    size_t steps = path.size();
+    int sighted = -1;
+    if (!order.recorded) {
+        const OrderRules::WalkStop stop = OrderRules::walkStop(*this, spotter, mover->getID(), path);
+        steps = stop.steps;
+        sighted = stop.sighted;
+    }
     SerializableUnit& state = mover->record();
     if (state.isFortified) {
         state.isFortified = false;
@@ -201,7 +210,8 @@ void RecordMatch::walk(RecordUnit* mover, const std::vector<Coordinate>& path, i
         mover->setLanded(false);
     }
     IMatchPlayer* owner = mover->getPlayer();
-    for (const Coordinate& step : path) {
+    for (size_t at = 0; at < steps; ++at) {
+        const Coordinate& step = path[at];
         const HexCell* cell = grid.getCell(step.x, step.y);
         if (cell == nullptr) {
             continue;
@@ -217,6 +227,9 @@ void RecordMatch::walk(RecordUnit* mover, const std::vector<Coordinate>& path, i
         entered.row = step.y;
         outcome.events.push_back(entered);
         spotAround(mover, spotter);
+    }
+    if (steps < path.size()) {
+        outcome.events.push_back(eventOf(Event::kStoppedOnSighting, mover->getID(), sighted));
     }
     const HexCell* end = grid.getCell(state.column, state.row);
     if (mover->getAirplaneComp() != nullptr && !mover->isLanded() && isFriendlyAirfield(end, mover, true)) {

@@ -544,9 +544,6 @@ TEST_F(OrderRulesTest, AScriptGivesOnlyTheOrdersOfItsKinds)
 // side did not see before, an aircraft only for what reaches it in the air.
 TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
 {
-    types[test::kInfantry].sightRange = 1;
-    types[test::kAircraft].sightRange = 1;
-    types[test::kTruck].sightRange = 0;
     // Along row 2 from (0, 2); the enemy stands at (2, 3): within 1 of (2, 2) and no cell before it,
     // within 2 of (1, 2) and not of the start.
     const std::vector<Coordinate> path = {{1, 2}, {2, 2}, {3, 2}, {4, 2}};
@@ -565,8 +562,13 @@ TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
     const auto none = [](OrderRulesTest&) {};
     const std::vector<Case> cases = {
         {"an enemy in plain sight", test::kTank, 1, test::kTank, none, 2, 2},
-        {"a friend on the cell of the sighting", test::kTank, 1, test::kTank,
-         [](OrderRulesTest& t) { t.unit(3, test::kTruck, 1, 2, 2); }, 3, 2},
+        {"a friend on the cell of the sighting (an aircraft above it, which sees nothing)", test::kTank, 1,
+         test::kTank,
+         [](OrderRulesTest& t) {
+             t.types[test::kAircraft].sightRange = 0;
+             t.unit(3, test::kAircraft, 1, 2, 2);
+         },
+         3, 2},
         {"an enemy the side saw already", test::kTank, 1, test::kTank,
          [](OrderRulesTest& t) { t.unit(3, test::kInfantry, 1, 3, 3); }, 4, -1},
         {"an enemy seen from further", test::kTank, 2, test::kInfantry, none, 1, 2},
@@ -577,7 +579,8 @@ TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
          2},
     };
     for (const Case& c : cases) {
-        const int sight = types[c.walker].sightRange;
+        types[test::kInfantry].sightRange = 1;
+        types[test::kAircraft].sightRange = 1;
         types[c.walker].sightRange = c.sight;
         record.units.clear();
         unit(1, c.walker, 1, 0, 2);
@@ -588,7 +591,27 @@ TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
         const OrderRules::WalkStop stop = OrderRules::walkStop(match, 1, 1, path);
         EXPECT_EQ(stop.steps, c.steps) << c.what;
         EXPECT_EQ(stop.sighted, c.sighted) << c.what;
-        types[c.walker].sightRange = sight;
+
+        // The match of values walks a walk given now as far, and names the sighting; a walk read
+        // from a record (the walk given again after a stop among its steps) goes as recorded.
+        struct NoDraws : MatchGenerator {
+            int inRange(int low, int) override { return low; }
+        } generator;
+        for (bool recorded : {false, true}) {
+            RecordMatch walked;
+            ASSERT_TRUE(walked.init(record)) << c.what;
+            Order order = walk(1, path);
+            order.recorded = recorded;
+            const OrderOutcome outcome = walked.apply(1, order, generator);
+            ASSERT_TRUE(outcome.allowed()) << c.what << " " << OrderRules::describe(outcome.verdict);
+            const Coordinate end = path[(recorded ? path.size() : c.steps) - 1];
+            EXPECT_EQ(walked.unit(1)->getMapColumn(), end.x) << c.what << " recorded " << recorded;
+            const bool stoppedShort = !recorded && c.steps < path.size();
+            const bool toldStop = !outcome.events.empty() &&
+                                  outcome.events.back().kind == OrderOutcome::Event::kStoppedOnSighting &&
+                                  outcome.events.back().other == c.sighted;
+            EXPECT_EQ(toldStop, stoppedShort) << c.what << " recorded " << recorded;
+        }
     }
 }
 
