@@ -210,17 +210,8 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
         IAirplaneState* airplane = unit->getAirplaneComp();
         return airplane != nullptr && !airplane->isLanded();
     };
-    // How far a unit sees from a cell: further in the air, further from ground that gives a view.
     auto rangeFrom = [&](IMapUnit* seer, int x, int y, bool inAir) {
-        int range = seer->getUnitData().sightRange;
-        if (inAir) {
-            range = static_cast<int>(static_cast<float>(range) * 2.5f);
-        }
-        const HexCell* own = grid->getCell(x, y);
-        if (own != nullptr && seer->getCategory() != UNIT_CATEGORY_AIRPLANES) {
-            range += own->getSightRangeBonus();
-        }
-        return range;
+        return UnitRules::sightRange(seer, grid->getCell(x, y), inAir);
     };
     // The cells a unit sees from a cell: its own and those its lines of sight reach.
     auto see = [&](IMapUnit* seer, int x, int y, bool inAir) {
@@ -276,17 +267,15 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
         }
         return false;
     };
-    // A hidden enemy the walk comes beside loses its cover.
+    // An enemy shows unless it is in cover; one the walk comes beside loses its cover.
     std::vector<int> uncovered;
-    auto shows = [&](IMapUnit* other, const std::vector<int>& uncoveredSoFar) {
-        return other != walker && other->getPlayer() != nullptr && other->getPlayer()->getPlayerIndex() != side &&
-               other->getCarrier() == nullptr && other->getCurrentHealth() > 0 &&
-               (!other->getIsHiddenByCamouflage() ||
-                std::find(uncoveredSoFar.begin(), uncoveredSoFar.end(), other->getID()) != uncoveredSoFar.end());
+    auto shows = [](IMapUnit* enemy, const std::vector<int>& uncoveredSoFar) {
+        return !enemy->getIsHiddenByCamouflage() ||
+               std::find(uncoveredSoFar.begin(), uncoveredSoFar.end(), enemy->getID()) != uncoveredSoFar.end();
     };
     const bool aircraft = walker->getCategory() == UNIT_CATEGORY_AIRPLANES;
-    // The walker's lines of sight are cast only from cells within sight of an enemy (in cover or
-    // not): a walk far from them sees nothing new.
+    // The enemies standing on the map. The walker's lines of sight are cast only from cells within
+    // sight of one of them (in cover or not): a walk far from them sees nothing new.
     std::vector<IMapUnit*> enemies;
     for (IMapUnit* other : everyUnit) {
         if (other != walker && other->getPlayer() != nullptr && other->getPlayer()->getPlayerIndex() != side &&
@@ -317,7 +306,7 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
             }
         }
         // An aircraft flies the whole walk.
-        const std::vector<int> sight = sightFrom(x, y, airborne(walker) || walker->getAirplaneComp() != nullptr);
+        const std::vector<int> sight = sightFrom(x, y, walker->getAirplaneComp() != nullptr);
         for (IMapUnit* other : enemies) {
             const int at = indexOf(other->getMapColumn(), other->getMapRow());
             if (stopping || at < 0 || !shows(other, uncovered) || !holds(sight, at)) {

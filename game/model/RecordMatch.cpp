@@ -448,13 +448,7 @@ void RecordMatch::liftFog()
             continue;
         }
         const bool aircraft = seer->getCategory() == UNIT_CATEGORY_AIRPLANES;
-        int range = seer->getUnitData().sightRange;
-        if (seer->getAirplaneComp() != nullptr && !seer->isLanded()) {
-            range = static_cast<int>(static_cast<float>(range) * 2.5f);
-        }
-        if (!aircraft) {
-            range += own->getSightRangeBonus();
-        }
+        const int range = UnitRules::sightRange(seer.get(), own, seer->getAirplaneComp() != nullptr && !seer->isLanded());
         own->setSeen(true);
         int* candidates = PathFinder::getTilesInRange(x, y, range);
         int* seen = SightLines::cast(&grid, aircraft, range, x, y, candidates, false, false);

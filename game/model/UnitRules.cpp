@@ -28,6 +28,18 @@ int packages(int missing, int perPackage)
 
 } // namespace
 
+int UnitRules::sightRange(IMapUnit* unit, const HexCell* from, bool inAir)
+{
+    int range = unit->getUnitData().sightRange;
+    if (inAir) {
+        range = static_cast<int>(static_cast<float>(range) * 2.5f);
+    }
+    if (from != nullptr && unit->getCategory() != UNIT_CATEGORY_AIRPLANES) {
+        range += from->getSightRangeBonus();
+    }
+    return range;
+}
+
 bool UnitRules::isBase(IMapUnit* unit)
 {
     return unit->hasSupplyStore() && unit->getCategory() == UNIT_CATEGORY_BUILDING;

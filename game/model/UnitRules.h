@@ -23,6 +23,9 @@ class UnitRules {
 public:
     // A base: a building with a store of supplies, which sells units and supplies aircraft.
     static bool isBase(IMapUnit* unit);
+    // How far the unit sees from the cell: further in the air, further from ground that gives a
+    // view (not for aircraft).
+    static int sightRange(IMapUnit* unit, const HexCell* from, bool inAir);
     // Whether the unit lacks anything a supply brings: health, rounds, fuel, flying time, and with
     // `withStore` the packages of its own store.
     static bool needsSupply(IMapUnit* unit, bool withStore);
