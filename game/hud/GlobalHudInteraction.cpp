@@ -1,4 +1,5 @@
 #include "game/hud/GlobalHud.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -799,8 +800,6 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
                 clickOff(button);
                 return;
             }
-            const Order::Kind kind = command == 0 ? Order::kFortify : Order::kCamouflage;
-            unit->getPlayer()->payFor(kind, OrderPrices::price(kind, unit, -1));
         }
     } else if (command >= kFirstReinforcementButton && command < kFirstReinforcementButton + reinforcementCount) {
         clickReinforcementButton(unit, button, command);

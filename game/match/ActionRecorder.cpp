@@ -1,4 +1,5 @@
 #include "game/match/ActionRecorder.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,9 @@
 #include "game/core/IGlobalHud.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
-#include "game/core/CombatTaskData.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/Float.h"
 #include "game/core/LambdaDelayedAction.h"
-#include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskIdentifier.h"
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
@@ -950,7 +949,6 @@ void ActionRecorder::skip()
 bool ActionRecorder::performAction(const RecordActionData& action, bool& visible)
 {
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = RecordActionData::makesUnit(action.type) ? nullptr : Unit::getUnitByID(action.passiveId);
     visible = checkIfActionIsVisible(watcher, action);
     if (action.type == RecordActionData::kMoveStep) {
         // The run of steps of one unit becomes one walk.
@@ -968,9 +966,12 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         if (unit == nullptr || path == nullptr) {
             return false;
         }
-        unit->getContext()->set("unit.path", path);
         walkStarted = false;
-        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
+        OrderGiving giving;
+        giving.giver = OrderGiver::kReplay;
+        giving.guarded = false;
+        giving.path = path;
+        UnitOrders::give(UnitOrders::walk(action.activeId, *path), giving);
         if (!walkStarted) {
             noteRefused(action);
         }
@@ -982,40 +983,14 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
                     action.activeId);
         return false;
     }
+    if (const OrderKind* kind = OrderKinds::ofRecord(action.type);
+        kind != nullptr && kind->end != kOrderEndNone && kind->kind != Order::kWalk) {
+        OrderGiving giving;
+        giving.giver = OrderGiver::kReplay;
+        return UnitOrders::give(UnitOrders::of(kind->kind, action.activeId, action.passiveId, action.x, action.y),
+                                giving);
+    }
     switch (action.type) {
-    case RecordActionData::kAttack:
-        if (other == nullptr) {
-            return false;
-        }
-        unit->scheduleTask(CombatTaskData(kTaskAttack, unit, other, false, false));
-        return true;
-    case RecordActionData::kSupply:
-    case RecordActionData::kCapture:
-    case RecordActionData::kLoad: {
-        if (other == nullptr) {
-            return false;
-        }
-        const TaskIdentifier task = action.type == RecordActionData::kSupply ? kTaskSupply : action.type == RecordActionData::kCapture ? kTaskCapture
-                                                                                                   : kTaskLoad;
-        unit->scheduleTask(UnitInteractionTaskData(task, unit, other));
-        return true;
-    }
-    case RecordActionData::kUnload:
-        if (other == nullptr) {
-            return false;
-        }
-        unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, other, action.x, action.y));
-        return true;
-    case RecordActionData::kFortify:
-    case RecordActionData::kLeaveFortification:
-    case RecordActionData::kCamouflage:
-    case RecordActionData::kLeaveCamouflage:
-    case RecordActionData::kSelfDestruction: {
-        const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
-                                        kTaskDestroySelf};
-        unit->scheduleTask(TaskData(tasks[action.type - RecordActionData::kFortify]));
-        return true;
-    }
     case RecordActionData::kFullRefill:
         if (auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp())) {
             stock->fillSupplyLoad();

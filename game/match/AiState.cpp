@@ -1,4 +1,5 @@
 #include "game/match/AiState.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 
@@ -278,34 +279,35 @@ bool AiState::mayCamouflageHere(int gold) const
 
 void AiState::moveAlongPath(Path* path, int unguarded)
 {
-    unit->getContext()->set("unit.path", path);
-    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, unguarded));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    giving.guarded = unguarded == 0;
+    giving.path = path;
+    UnitOrders::give(UnitOrders::walk(unit->getID(), *path), giving);
 }
 
 void AiState::attack(Unit* target)
 {
-    unit->retain();
-    target->retain();
-    unit->scheduleTask(CombatTaskData(kTaskAttack, unit, target, false, false));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
-    target->scheduleTask(TaskData(kTaskFinishInstantly));
-    target->release();
-    unit->release();
+    give(UnitOrders::of(Order::kAttack, unit->getID(), target->getID()));
 }
 
 void AiState::fortify()
 {
-    unit->getPlayer()->payFor(Order::kFortify, OrderPrices::price(Order::kFortify, unit, -1));
-    unit->scheduleTask(TaskData(kTaskFortify));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    give(UnitOrders::of(Order::kFortify, unit->getID()));
 }
 
-void AiState::camouflage(int first)
+void AiState::camouflage()
 {
-    unit->getPlayer()->payFor(Order::kCamouflage, OrderPrices::price(Order::kCamouflage, unit, -1));
-    unit->scheduleTask(TaskData(kTaskCamouflage, first, 0));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    give(UnitOrders::of(Order::kCamouflage, unit->getID()));
+}
+
+bool AiState::give(const Order& order)
+{
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    return UnitOrders::give(order, giving);
 }
 
 kite::KTArray* AiState::calculateMovementRange()

@@ -20,6 +20,7 @@ class AiPlayer;
 class HexMap;
 class HexTile;
 class Path;
+struct Order;
 class Unit;
 
 // The computer's mind for one unit: on the unit AI pass (task 100) its state decides and acts,
@@ -85,13 +86,15 @@ protected:
     bool mayFortifyHere(int gold) const;
     bool mayCamouflageHere(int gold) const;
 
-    // The actions. A move's second value 1 walks on unguarded (no stop on sighting enemies);
-    // the camouflage's first value is passed on with task 82.
+    // The actions, given through the units' one door for orders (UnitOrders) and finished at
+    // once. A move's second value 1 walks on unguarded (no stop on sighting enemies).
     void moveAlongPath(Path* path, int unguarded = 0);
     void attack(Unit* target);
     // Digging in and hiding are paid as the one rule of who pays says (Player::payFor).
     void fortify();
-    void camouflage(int first = 100);
+    void camouflage();
+    // Gives the unit's order as the computer gives it; false when the rules refuse it.
+    bool give(const Order& order);
     kite::KTArray* calculateMovementRange();
     // The tiles of the movement range, in its order, that the unit may enter and that are empty.
     std::vector<HexTile*> freeTilesInRange();

@@ -1,4 +1,5 @@
 #include "game/match/MissionPlayer.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +9,6 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
 #include "game/model/CombatRules.h"
-#include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/model/IAttackStats.h"
 #include "game/core/Utility.h"
@@ -18,7 +18,6 @@
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/model/UnitData.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/match/ReinforcementChoice.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -409,8 +408,7 @@ int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
             // captor sets out again from there while its moves last, as a player would tap once more.
             for (int attempt = 0; attempt < kCaptureAttempts && base->getPlayer() != player && canReach(captor, base);
                  ++attempt) {
-                captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
-                captor->scheduleTask(TaskData(kTaskFinishInstantly));
+                give(UnitOrders::of(Order::kCapture, captor->getID(), base->getID()));
             }
             if (base->getPlayer() == player) {
                 ++taken;
@@ -443,10 +441,11 @@ bool MissionPlayer::moveTo(Unit* unit, HexTile* tile)
         path->getPathCost() > unit->getCurrentActionPoints()) {
         return false;
     }
-    unit->getContext()->set("unit.path", path);
-    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    giving.path = path;
+    return UnitOrders::give(UnitOrders::walk(unit->getID(), *path), giving);
 }
 
 void MissionPlayer::makeWay(Player* player, Unit* base)
@@ -574,13 +573,15 @@ std::vector<Unit*> MissionPlayer::chooseEscort(Player* player, Unit* kept, const
 
 void MissionPlayer::fire(Unit* unit, Unit* foe)
 {
-    unit->retain();
-    foe->retain();
-    unit->scheduleTask(CombatTaskData(kTaskAttack, unit, foe, false, false));
-    unit->scheduleTask(TaskData(kTaskFinishInstantly));
-    foe->scheduleTask(TaskData(kTaskFinishInstantly));
-    foe->release();
-    unit->release();
+    give(UnitOrders::of(Order::kAttack, unit->getID(), foe->getID()));
+}
+
+bool MissionPlayer::give(const Order& order)
+{
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    return UnitOrders::give(order, giving);
 }
 
 Unit* MissionPlayer::bestShotFrom(Player* player, Unit* unit, HexTile* from, const std::vector<Unit*>& spared,

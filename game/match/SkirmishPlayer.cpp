@@ -1,4 +1,5 @@
 #include "game/match/SkirmishPlayer.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +9,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TapTaskData.h"
-#include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskData.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -67,17 +66,13 @@ bool isCaptorType(int unitType)
     return unitType >= 0 && unitType < sUnitDataSize && sUnitData[unitType].canCapture;
 }
 
-// Gives the actor's order on the other unit and has both finish it at once, as autoplay's sides
-// play.
-void atOnce(Unit* actor, Unit* other, const TaskData& order)
+// Gives the order as autoplay's sides play: through the units' door, finished at once.
+bool atOnce(const Order& order)
 {
-    actor->retain();
-    other->retain();
-    actor->scheduleTask(order);
-    actor->scheduleTask(TaskData(kTaskFinishInstantly));
-    other->scheduleTask(TaskData(kTaskFinishInstantly));
-    other->release();
-    actor->release();
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    return UnitOrders::give(order, giving);
 }
 
 } // namespace
@@ -246,7 +241,7 @@ void SkirmishPlayer::supply(Player* player)
             if (verdict != OrderRules::Verdict::kAllowed) {
                 continue;
             }
-            atOnce(supplier, target, UnitInteractionTaskData(kTaskSupply, supplier, target));
+            atOnce(UnitOrders::of(Order::kSupply, supplier->getID(), target->getID()));
         }
     }
 }
@@ -298,9 +293,8 @@ void SkirmishPlayer::unloadNear(Player* player, const std::vector<Unit*>& target
             if (best == nullptr) {
                 continue;
             }
-            atOnce(truck, carried,
-                   TargetedUnitInteractionTaskData(kTaskUnload, truck, carried, best->getMapPositionX(),
-                                                   best->getMapPositionY()));
+            atOnce(UnitOrders::of(Order::kUnload, truck->getID(), carried->getID(), best->getMapPositionX(),
+                                  best->getMapPositionY()));
         }
     }
 }
@@ -324,7 +318,7 @@ void SkirmishPlayer::board(Player* player, const std::vector<Unit*>& targets)
             if (way == nullptr || !way->getHasPath() || way->getPathCost() > captor->getCurrentActionPoints()) {
                 continue;
             }
-            atOnce(captor, truck, UnitInteractionTaskData(kTaskLoad, captor, truck));
+            atOnce(UnitOrders::of(Order::kBoard, captor->getID(), truck->getID()));
             break;
         }
     }

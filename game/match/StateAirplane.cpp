@@ -1,4 +1,5 @@
 #include "game/match/StateAirplane.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/model/OrderRules.h"
 
@@ -7,7 +8,6 @@
 #include "game/model/CombatRules.h"
 #include "game/map/IAirplaneComponent.h"
 #include "game/model/IAttackStats.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
@@ -61,14 +61,7 @@ bool StateAirplane::refuel()
                 OrderRules::Verdict::kAllowed) {
             continue;
         }
-        base->retain();
-        unit->retain();
-        base->scheduleTask(UnitInteractionTaskData(kTaskSupply, base, unit));
-        base->scheduleTask(TaskData(kTaskFinishInstantly));
-        unit->scheduleTask(TaskData(kTaskFinishInstantly));
-        unit->release();
-        base->release();
-        return true;
+        return give(UnitOrders::of(Order::kSupply, base->getID(), unit->getID()));
     }
     return false;
 }

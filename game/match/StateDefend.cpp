@@ -92,7 +92,7 @@ AiState::Next StateDefend::decide()
         return Next::kDecideAgain;
     }
     if (mayCamouflageHere(100) && data->drawOneInTen()) {
-        camouflage(0);
+        camouflage();
         return Next::kDecideAgain;
     }
     return Next::kEndTurn;

@@ -1,6 +1,6 @@
 #include "game/script/ScriptAttackUnit.h"
+#include "game/units/UnitOrders.h"
 
-#include "game/core/CombatTaskData.h"
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
 #include "game/core/TaskIdentifier.h"
@@ -30,8 +30,9 @@ bool ScriptAttackUnit::initWithUnitIds(int attackerId, int targetId)
     }
     holdUnits(attacker, defender);
     listenFor(kGameEventCombatEnded);
-    attacker->scheduleTask(CombatTaskData(kTaskAttack, attacker, defender, false, false));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    return UnitOrders::give(UnitOrders::of(Order::kAttack, attackerId, targetId), giving);
 }
 
 bool ScriptAttackUnit::isEndMessage(const Message& message) const

@@ -1,9 +1,9 @@
 #include "game/script/ScriptCaptureUnit.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
 #include "game/core/TaskIdentifier.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -30,8 +30,9 @@ bool ScriptCaptureUnit::initWithUnitIds(int unitId, int baseId)
     }
     holdUnits(captor, base);
     listenFor(kGameEventCaptureEnded);
-    captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    return UnitOrders::give(UnitOrders::of(Order::kCapture, unitId, baseId), giving);
 }
 
 bool ScriptCaptureUnit::isEndMessage(const Message& message) const

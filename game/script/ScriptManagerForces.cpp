@@ -1,4 +1,5 @@
 #include "game/script/ScriptManager.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -100,16 +101,16 @@ void ScriptManager::revealFogOfWar(int x, int y, int radius, bool reveal)
 
 void ScriptManager::camouflageUnit(int unitId)
 {
-    if (Unit* unit = Unit::getUnitByID(unitId)) {
-        unit->scheduleTask(TaskData(kTaskCamouflage, 0, 0));
-    }
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    UnitOrders::give(UnitOrders::of(Order::kCamouflage, unitId), giving);
 }
 
 void ScriptManager::fortifyUnit(int unitId)
 {
-    if (Unit* unit = Unit::getUnitByID(unitId)) {
-        unit->scheduleTask(TaskData(kTaskFortify, 0, 0));
-    }
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    UnitOrders::give(UnitOrders::of(Order::kFortify, unitId), giving);
 }
 
 void ScriptManager::removeReinforcementsFromBase(int baseId, int index)

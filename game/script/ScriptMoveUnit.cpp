@@ -1,4 +1,5 @@
 #include "game/script/ScriptMoveUnit.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/Context.h"
 #include "game/core/Message.h"
@@ -50,9 +51,11 @@ bool ScriptMoveUnit::initWithUnitTarget(int unitId, int x, int y)
     holdUnits(unit, nullptr);
     listenFor(kGameEventMovementFinished);
     unit->setIsScriptMovement(true);
-    unit->getContext()->set("unit.path", path);
-    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    giving.guarded = false;
+    giving.path = path;
+    return UnitOrders::give(UnitOrders::walk(unitId, *path), giving);
 }
 
 bool ScriptMoveUnit::isEndMessage(const Message& message) const

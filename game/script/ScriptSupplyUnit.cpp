@@ -1,9 +1,9 @@
 #include "game/script/ScriptSupplyUnit.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
 #include "game/core/TaskIdentifier.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -30,8 +30,9 @@ bool ScriptSupplyUnit::initWithUnitIds(int supplierId, int targetId)
     }
     holdUnits(supplier, supplied);
     listenFor(kGameEventSupplyEnded);
-    supplier->scheduleTask(UnitInteractionTaskData(kTaskSupply, supplier, supplied));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    return UnitOrders::give(UnitOrders::of(Order::kSupply, supplierId, targetId), giving);
 }
 
 bool ScriptSupplyUnit::isEndMessage(const Message& message) const

@@ -1,10 +1,10 @@
 #include "game/script/ScriptTransportLoadUnit.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
 #include "game/core/TaskIdentifier.h"
 #include "game/core/UnitInteractionMessage.h"
-#include "game/core/UnitInteractionTaskData.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -31,8 +31,9 @@ bool ScriptTransportLoadUnit::initWithUnitIds(int firstId, int secondId)
     }
     holdUnits(first, second);
     listenFor(kGameEventLoadingFinished);
-    first->scheduleTask(UnitInteractionTaskData(kTaskLoad, first, second));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    return UnitOrders::give(UnitOrders::of(Order::kBoard, firstId, secondId), giving);
 }
 
 bool ScriptTransportLoadUnit::isEndMessage(const Message& message) const

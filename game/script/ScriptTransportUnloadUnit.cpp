@@ -1,8 +1,8 @@
 #include "game/script/ScriptTransportUnloadUnit.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/GameEvent.h"
 #include "game/core/Message.h"
-#include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/TaskIdentifier.h"
 #include "game/units/AbstractAttack.h"
@@ -33,8 +33,9 @@ bool ScriptTransportUnloadUnit::initWithUnitIds(int transporterId, int unitId, i
     }
     holdUnits(transporter, cargo);
     listenFor(kGameEventUnloadingFinished);
-    transporter->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, transporter, cargo, x, y));
-    return true;
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    return UnitOrders::give(UnitOrders::of(Order::kUnload, transporterId, unitId, x, y), giving);
 }
 
 bool ScriptTransportUnloadUnit::isEndMessage(const Message& message) const

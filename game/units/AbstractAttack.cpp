@@ -1,4 +1,5 @@
 #include "game/units/AbstractAttack.h"
+#include "game/units/UnitOrders.h"
 
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
@@ -346,7 +347,7 @@ void AbstractAttack::onObjectTapped(const TaskData& task)
     }
     if (unit == targetUnit) {
         clearAttackTargets(false);
-        owner->scheduleTask(CombatTaskData(kTaskAttack, owner, unit, false, false));
+        UnitOrders::give(UnitOrders::of(Order::kAttack, owner->getID(), unit->getID()));
     } else {
         if (targetUnit != nullptr) {
             targetUnit->scheduleTask(TaskData(kTaskClearAttackMarkers, 1, 0));

@@ -9,7 +9,9 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/map/IAirplaneComponent.h"
 #include "game/model/PathFinder.h"
+#include "game/model/UnitRules.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -95,10 +97,8 @@ void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed, bool 
         const int x = unit->getMapPositionX();
         const int y = unit->getMapPositionY();
         HexTile* own = map->getTile(x, y);
-        int range = unit->getSightRange();
-        if (own != nullptr && unit->getCategory() != UNIT_CATEGORY_AIRPLANES) {
-            range += own->getSightRangeBonus();
-        }
+        IAirplaneComponent* airplane = unit->getAirplaneComp();
+        const int range = UnitRules::sightRange(unit, own, airplane != nullptr && !airplane->isLanded());
         auto see = [&](HexTile* tile) {
             seenTiles->addObject(tile);
             tile->setIsSeenByUnit(unit, true);

@@ -1,4 +1,5 @@
 #include "game/units/HandleNewMapSelection.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -118,7 +119,11 @@ void HandleNewMapSelection::onTileTapped(const TapTaskData& tap)
         return;
     }
     if (x == targetX && y == targetY) {
-        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+        OrderGiving giving;
+        giving.path = dynamic_cast<Path*>(unit->getContext()->get("unit.path"));
+        if (giving.path == nullptr || !UnitOrders::give(UnitOrders::walk(unit->getID(), *giving.path), giving)) {
+            unit->scheduleTask(TaskData(kTaskClearSelectionTargets));
+        }
     } else {
         unit->scheduleTask(TaskData(kTaskClearSelectionTargets));
         HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;

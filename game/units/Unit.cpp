@@ -510,11 +510,7 @@ int Unit::getAttackMode()
 
 int Unit::getSightRange()
 {
-    const int range = getUnitData().sightRange;
-    if (airplaneComp != nullptr && !airplaneComp->isLanded()) {
-        return static_cast<int>(static_cast<float>(range) * 2.5f);
-    }
-    return range;
+    return UnitRules::sightRange(this, nullptr, airplaneComp != nullptr && !airplaneComp->isLanded());
 }
 
 float Unit::getSpeed() const

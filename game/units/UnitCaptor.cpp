@@ -1,4 +1,5 @@
 #include "game/units/UnitCaptor.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 
@@ -241,7 +242,7 @@ bool UnitCaptor::handleNewObjectSelection(Unit* unit)
     }
     if (unit == targetUnit) {
         clearCaptureTargets();
-        owner->scheduleTask(UnitInteractionTaskData(kTaskCapture, owner, unit));
+        UnitOrders::give(UnitOrders::of(Order::kCapture, owner->getID(), unit->getID()));
     } else {
         if (targetUnit != nullptr) {
             targetUnit->scheduleTask(TaskData(kTaskClearCaptureMarkers, 1, 0));

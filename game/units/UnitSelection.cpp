@@ -1,4 +1,5 @@
 #include "game/units/UnitSelection.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -72,10 +73,9 @@ void UnitSelection::handleTask(const TaskData& task)
     case kTaskInteractionButton:
         // The active button's tag, kept here until the match's display keeps it itself.
         context->setInt("unit.interactionmode", task.getArg1());
-        if (task.getArg1() == 1) {
-            unit->scheduleTask(TaskData(kTaskCamouflage));
-        } else if (task.getArg1() == 0) {
-            unit->scheduleTask(TaskData(kTaskFortify));
+        if (task.getArg1() == 1 || task.getArg1() == 0) {
+            // The button's order, paid at the door.
+            UnitOrders::give(UnitOrders::of(task.getArg1() == 1 ? Order::kCamouflage : Order::kFortify, unit->getID()));
         }
         unmarkPath();
         break;

@@ -1,4 +1,5 @@
 #include "game/units/UnitSupplier.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/model/OrderRules.h"
 
@@ -300,7 +301,7 @@ bool UnitSupplier::handleNewObjectSelection(Unit* tapped)
     } else if (supplyOf(unit)->getCurrentSupplyLoad() > 0) {
         tapped->retain();
         clearSupplyTargets(false);
-        unit->scheduleTask(UnitInteractionTaskData(kTaskSupply, unit, tapped));
+        UnitOrders::give(UnitOrders::of(Order::kSupply, unit->getID(), tapped->getID()));
         tapped->release();
     }
     return true;

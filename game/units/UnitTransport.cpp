@@ -1,4 +1,5 @@
 #include "game/units/UnitTransport.h"
+#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 
@@ -500,7 +501,7 @@ bool UnitTransport::handleLoadTargetSelection(Unit* target, const std::vector<Un
     if (target == chosenUnitTarget) {
         target->retain();
         clearTargets();
-        unit->scheduleTask(UnitInteractionTaskData(kTaskLoad, unit, target));
+        UnitOrders::give(UnitOrders::of(Order::kBoard, unit->getID(), target->getID()));
         target->release();
     } else {
         if (chosenUnitTarget != nullptr) {
@@ -534,7 +535,7 @@ bool UnitTransport::handleUnloadTargetSelection(Unit* cargo, HexTile* tile, cons
     const int x = tile->getMapPositionX();
     const int y = tile->getMapPositionY();
     if (tile == chosenTileTarget) {
-        unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, cargo, x, y));
+        UnitOrders::give(UnitOrders::of(Order::kUnload, unit->getID(), cargo->getID(), x, y));
         clearTargets();
     } else {
         if (chosenTileTarget != nullptr) {

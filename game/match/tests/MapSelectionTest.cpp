@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/model/TileCategory.h"
+#include "game/model/UnitData.h"
+
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "game/core/Context.h"
@@ -338,10 +341,21 @@ TEST_F(MapSelectionTest, LongPressesLoadsAndInteractionModesReachTheSelection)
     EXPECT_EQ(selection(), tank);
     EXPECT_TRUE(enemyTasks.received.empty());
 
-    // The interaction modes camouflage (1) and fortify (0) the unit; others ask for nothing.
+    // The interaction modes camouflage (1) and fortify (0) the unit where the order rules allow it
+    // (a type that can, on ground that lets it); others ask for nothing.
     touch(2, 2);
     ASSERT_NE(shownPath(tank), nullptr);
     tankTasks.received.clear();
+    tank->scheduleTask(TaskData(kTaskInteractionButton, 1, 0));
+    tank->scheduleTask(TaskData(kTaskInteractionButton, 0, 0));
+    EXPECT_TRUE(tankTasks.received.empty());
+    sUnitData[test::kTank].canFortify = true;
+    sUnitData[test::kTank].canCamouflage = true;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        sTileCategoryData[category].canFortify = true;
+        sTileCategoryData[category].canCamouflage = true;
+    }
+    tank->getPlayer()->setGoldSilent(1000);
     tank->scheduleTask(TaskData(kTaskInteractionButton, 1, 0));
     tank->scheduleTask(TaskData(kTaskInteractionButton, 0, 0));
     tank->scheduleTask(TaskData(kTaskInteractionButton, 3, 0));

@@ -21,6 +21,7 @@
 #include "game/map/HexTile.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/model/SerializableUnit.h"
+#include "game/model/TileCategory.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitCamouflage.h"
 #include "game/units/UnitCaptor.h"
@@ -350,6 +351,10 @@ TEST_F(UnitAbilitiesTest, CamouflageHidesFromTheOtherSideUntilItsUnitStandsNextT
 TEST_F(UnitAbilitiesTest, AnOrderedCamouflageReportsItsCyclesAndASideIsNotedOnce)
 {
     sUnitData[test::kTank].autoCamouflage = true;
+    // The button's order is given where the ground lets the unit hide.
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        sTileCategoryData[category].canCamouflage = true;
+    }
     Unit* hider = place(1, test::kTank, 0, 1, 1);
     AbilityLog log;
     hider->scheduleTask(TaskData(kTaskInteractionButton, 1, 0));

@@ -1,0 +1,181 @@
+#include "game/units/UnitOrders.h"
+
+#include "engine/base/KTLog.h"
+#include "game/core/CombatTaskData.h"
+#include "game/core/Context.h"
+#include "game/core/TargetedUnitInteractionTaskData.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/model/OrderKinds.h"
+#include "game/model/OrderPrices.h"
+#include "game/model/OrderRules.h"
+#include "game/units/Player.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// The rule asked before an order is handed over. Supplying, capturing and boarding a unit out of
+// reach walk there first: the target is asked of now, the act itself when the walk has brought the
+// unit beside it (the recorder and the match of values ask it then).
+OrderRules::Verdict ask(IOrderMatch& match, int side, const Order& order)
+{
+    switch (order.kind) {
+    case Order::kSupply:
+        return OrderRules::supplyTarget(match, side, order.unitId, order.targetId);
+    case Order::kCapture:
+        return OrderRules::captureTarget(match, side, order.unitId, order.targetId);
+    case Order::kBoard: {
+        // Either of the two walks to the other: the unit that boards, or the carrier that fetches it.
+        const OrderRules::Verdict boards = OrderRules::boardTarget(match, side, order.unitId, order.targetId);
+        return boards == OrderRules::Verdict::kNotATarget
+                   ? OrderRules::boardTarget(match, side, order.targetId, order.unitId)
+                   : boards;
+    }
+    default:
+        return OrderRules::check(match, side, order);
+    }
+}
+
+TaskIdentifier taskOf(Order::Kind kind)
+{
+    switch (kind) {
+    case Order::kWalk:
+        return kTaskMoveAlongPath;
+    case Order::kAttack:
+        return kTaskAttack;
+    case Order::kSupply:
+        return kTaskSupply;
+    case Order::kCapture:
+        return kTaskCapture;
+    case Order::kBoard:
+        return kTaskLoad;
+    case Order::kUnload:
+        return kTaskUnload;
+    case Order::kFortify:
+        return kTaskFortify;
+    case Order::kLeaveFortification:
+        return kTaskLeaveFortification;
+    case Order::kCamouflage:
+        return kTaskCamouflage;
+    case Order::kLeaveCamouflage:
+        return kTaskLeaveCamouflage;
+    case Order::kSelfDestruction:
+        return kTaskDestroySelf;
+    default:
+        // The purse's orders have no task: their own screens carry them out.
+        return -1;
+    }
+}
+
+} // namespace
+
+Order UnitOrders::walk(int unitId, const Path& path)
+{
+    Order order;
+    order.kind = Order::kWalk;
+    order.unitId = unitId;
+    order.path.reserve(static_cast<size_t>(path.getPathSize()));
+    for (int i = 0; i < path.getPathSize(); ++i) {
+        const HexTile* tile = path.getTileAt(i);
+        order.path.push_back(Coordinate{tile->getMapPositionX(), tile->getMapPositionY()});
+    }
+    return order;
+}
+
+Order UnitOrders::of(Order::Kind kind, int unitId, int targetId, int column, int row)
+{
+    Order order;
+    order.kind = kind;
+    order.unitId = unitId;
+    order.targetId = targetId;
+    order.column = column;
+    order.row = row;
+    return order;
+}
+
+bool UnitOrders::give(const Order& order, const OrderGiving& giving)
+{
+    const TaskIdentifier task = taskOf(order.kind);
+    Unit* unit = Unit::getUnitByID(order.unitId);
+    const bool targeted = (OrderKinds::of(order.kind).fields & OrderKind::kTarget) != 0;
+    Unit* target = targeted ? Unit::getUnitByID(order.targetId) : nullptr;
+    if (task < 0) {
+        kite::KTLog("Error: UnitOrders: a %s is given by its own screen", OrderKinds::of(order.kind).name);
+        return false;
+    }
+    if (unit == nullptr || (targeted && target == nullptr)) {
+        kite::KTLog("Error: UnitOrders: no unit in play takes the %s order of unit %d", OrderKinds::of(order.kind).name,
+                    order.unitId);
+        return false;
+    }
+    Path* path = giving.path;
+    if (order.kind == Order::kWalk && path == nullptr) {
+        path = Path::createEmptyPath(unit);
+        for (const Coordinate& cell : order.path) {
+            path->addTile(cell.x, cell.y);
+        }
+    }
+    if (order.kind == Order::kWalk && (path == nullptr || path->getPathSize() < 1)) {
+        return false;
+    }
+    if (giving.giver == OrderGiver::kPerson || giving.giver == OrderGiver::kComputer) {
+        IOrderMatch* match = unit->getOrderMatch();
+        // A person gives orders as the side whose turn this device shows; a computer to its own units.
+        int side = unit->getSideIndex();
+        if (giving.giver == OrderGiver::kPerson) {
+            Context* context = unit->getContext();
+            auto* active = context != nullptr ? dynamic_cast<Player*>(context->get("active.player")) : nullptr;
+            side = active != nullptr ? active->getPlayerIndex() : side;
+        }
+        const OrderRules::Verdict verdict = match != nullptr ? ask(*match, side, order) : OrderRules::Verdict::kAllowed;
+        if (verdict != OrderRules::Verdict::kAllowed) {
+            kite::KTLog("Error: UnitOrders: side %d's %s order of unit %d is refused: %s", side,
+                        OrderKinds::of(order.kind).name, order.unitId, OrderRules::describe(verdict));
+            return false;
+        }
+        if (OrderKinds::of(order.kind).price != OrderKind::kFree && unit->getPlayer() != nullptr) {
+            unit->getPlayer()->payFor(order.kind, OrderPrices::price(order.kind, unit, -1));
+        }
+    }
+    unit->retain();
+    if (target != nullptr) {
+        target->retain();
+    }
+    switch (order.kind) {
+    case Order::kWalk:
+        unit->getContext()->set("unit.path", path);
+        unit->scheduleTask(TaskData(task, 0, giving.guarded ? 0 : 1));
+        break;
+    case Order::kAttack:
+        unit->scheduleTask(CombatTaskData(task, unit, target, false, false));
+        break;
+    case Order::kSupply:
+    case Order::kCapture:
+    case Order::kBoard:
+        unit->scheduleTask(UnitInteractionTaskData(task, unit, target));
+        break;
+    case Order::kUnload:
+        unit->scheduleTask(TargetedUnitInteractionTaskData(task, unit, target, order.column, order.row));
+        break;
+    default:
+        unit->scheduleTask(TaskData(task));
+        break;
+    }
+    if (giving.atOnce) {
+        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+        if (target != nullptr) {
+            target->scheduleTask(TaskData(kTaskFinishInstantly));
+        }
+    }
+    if (target != nullptr) {
+        target->release();
+    }
+    unit->release();
+    return true;
+}
+
+} // namespace ashvale

@@ -1,0 +1,54 @@
+#ifndef ASHVALE_UNITS_UNITORDERS_H
+#define ASHVALE_UNITS_UNITORDERS_H
+
+#include "game/model/Order.h"
+
+namespace ashvale {
+
+class Path;
+
+// Who gives an order in the running match.
+enum class OrderGiver {
+    // A person at the screens of this device.
+    kPerson,
+    // A computer player, or the mission player's planner.
+    kComputer,
+    // A level's script: it may send any side's units, and its walks go their whole way.
+    kScript,
+    // The replay of a recorded turn, checked against the rules before it is given.
+    kReplay,
+};
+
+// How an order is given.
+struct OrderGiving {
+    OrderGiver giver = OrderGiver::kPerson;
+    // Finished at once (the computer's turns) rather than shown as it goes.
+    bool atOnce = false;
+    // A walk given now stops where its side first sights an enemy it did not see; a level's
+    // script, a replay and a computer's unguarded walk go their whole way.
+    bool guarded = true;
+    // The walk's path as the screen marked it or the planner found it; made from the order's
+    // cells when none is given.
+    Path* path = nullptr;
+};
+
+// The one way an order reaches the units of the running match: the screens, the computer
+// players, a level's script and the replay hand their orders here, and the units' components
+// carry them out. A person's or a computer's order is asked of the order rules first; one they
+// refuse is not given.
+class UnitOrders {
+public:
+    // Whether the order was handed to its unit: false when the rules refuse it, it names no unit
+    // in play, its walk has no cells, or it is an order of the purse (a purchase, bought supply, a
+    // surrender), which its own screen carries out.
+    static bool give(const Order& order, const OrderGiving& giving = OrderGiving());
+    // The walk of the unit along the path's cells.
+    static Order walk(int unitId, const Path& path);
+    // An order of the kind by the unit, on the target unit and the cell where the kind names them.
+    // The unit named first acts: a board order may name the carrier that fetches its passenger.
+    static Order of(Order::Kind kind, int unitId, int targetId = -1, int column = -1, int row = -1);
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "game/core/Context.h"
+#include "game/core/Float.h"
+#include "game/map/HexTile.h"
+#include "game/model/TileCategory.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/UnitOrders.h"
+#include "game/units/tests/UnitTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+class UnitOrdersTest : public test::UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        attachPlayersToMap();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTTexture2D* texture = cache->spriteFrameByName("RedUnit")->getTexture();
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 34, 10)),
+                              "FortifyFront");
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 34, 16)),
+                              "FortifyBelow");
+        sUnitData[test::kTank].canFortify = true;
+        for (int category = 0; category < sTileCategoriesSize; ++category) {
+            sTileCategoryData[category].canFortify = true;
+        }
+        Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.0f));
+    }
+
+    static Unit* place(int id, int type, int owner, int x, int y)
+    {
+        return UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(id, type, owner, x, y, 0, 0);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 12; ++i) {
+            frame();
+        }
+    }
+};
+
+// Every giver hands its orders to the one door: a person's and a computer's are asked of the rules
+// there and paid there once, a script's go to any side's unit for nothing; a refused order leaves
+// the unit and the purse as they were.
+TEST_F(UnitOrdersTest, TheDoorAsksTheRulesOfPeopleAndPaysOnce)
+{
+    struct Case {
+        const char* name;
+        OrderGiver giver;
+        int owner;
+        int gold;
+        bool given;
+        int goldAfter;
+    };
+    const Case cases[] = {
+        {"a person's own unit", OrderGiver::kPerson, 0, 1000, true, 900},
+        {"a person short of gold", OrderGiver::kPerson, 0, 60, false, 60},
+        {"a person and the other side's unit", OrderGiver::kPerson, 1, 1000, false, 1000},
+        {"a script and the other side's unit", OrderGiver::kScript, 1, 1000, true, 1000},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        Unit* tank = place(id, test::kTank, c.owner, 2, 1);
+        ASSERT_NE(tank, nullptr) << c.name;
+        player(c.owner)->setGoldSilent(c.gold);
+        OrderGiving giving;
+        giving.giver = c.giver;
+        EXPECT_EQ(UnitOrders::give(UnitOrders::of(Order::kFortify, id), giving), c.given) << c.name;
+        settle();
+        EXPECT_EQ(tank->getIsFortified(), c.given) << c.name;
+        EXPECT_EQ(player(c.owner)->getCombinedGold(), c.goldAfter) << c.name;
+        UnitFactory::sharedInstance()->removeUnit(tank);
+        settle();
+        ++id;
+    }
+    // A purchase, bought supply and a surrender are their own screens' orders.
+    Order purchase = UnitOrders::of(Order::kBuy, 40);
+    purchase.unitType = test::kTank;
+    EXPECT_FALSE(UnitOrders::give(purchase));
+}
+
+// A walk given as cells (a replay's, a script's) goes along them; one the rules refuse (through a
+// unit) does not start.
+TEST_F(UnitOrdersTest, AWalkGoesAlongItsCellsWhenTheRulesAllowIt)
+{
+    Unit* tank = place(1, test::kTank, 0, 1, 1);
+    place(2, test::kTank, 1, 3, 1);
+    Order blocked;
+    blocked.kind = Order::kWalk;
+    blocked.unitId = 1;
+    blocked.path = {{2, 1}, {3, 1}};
+    EXPECT_FALSE(UnitOrders::give(blocked));
+    settle();
+    EXPECT_EQ(tank->getTile(), map->getTile(1, 1));
+
+    Order walk;
+    walk.kind = Order::kWalk;
+    walk.unitId = 1;
+    walk.path = {{2, 1}};
+    ASSERT_TRUE(UnitOrders::give(walk));
+    settle();
+    EXPECT_EQ(tank->getTile(), map->getTile(2, 1));
+}
+
+} // namespace
+} // namespace ashvale
