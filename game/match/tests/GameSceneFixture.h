@@ -37,6 +37,7 @@
 #include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/Popup.h"
 #include "game/units/Unit.h"
@@ -87,6 +88,9 @@ protected:
         for (int i = 0; i < 8; ++i) {
             frame();
         }
+        // A profile the test made or changed goes with it: left in memory, it would be the next
+        // test's profile, purse and experience included.
+        PlayerProfile::purgeInstance();
         Utility::purgeApplicationContext();
         Unit::resetUnitList();
         sUnitData = nullptr;

@@ -441,13 +441,17 @@ protected:
         }
     }
 
-    // Whether the mission player wins the level on the seed, from a fresh profile, planning with
-    // so many rollouts of each way (0: it plays the way it always plays).
-    bool wins(int levelId, unsigned long seed, int rollouts = 0)
+    // The lines of the mission player's match of the level on the seed, from a fresh profile,
+    // planning with so many rollouts of each way (0: it plays the way it always plays); the
+    // timings are left out.
+    std::vector<std::string> play(int levelId, unsigned long seed, int rollouts = 0)
     {
+        // The profile in memory (an earlier match's, or one an earlier test left) is saved into
+        // the data folder in use so far, before the folder changes: purged after, it was written
+        // into the match's new folder and read back as the match's profile, purse and experience.
+        PlayerProfile::purgeInstance();
         const std::string data = root + "/match-" + std::to_string(++matches);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
-        PlayerProfile::purgeInstance();
         Autoplay::Options options;
         options.level = std::to_string(levelId);
         options.seed = seed;
@@ -458,14 +462,26 @@ protected:
             Autoplay autoplay(options, file);
             EXPECT_EQ(autoplay.run(), Autoplay::kExitEnded) << levelId << " seed " << seed;
         }
-        bool won = false;
+        std::vector<std::string> lines;
         for (const std::string& line : linesOf(file)) {
-            won = won ||
-                  (line.compare(0, 7, "result ") == 0 && line.find(" primary accomplished") != std::string::npos);
+            if (line.compare(0, 5, "time ") != 0) {
+                lines.push_back(line);
+            }
         }
         std::fclose(file);
         kite::KTPoolManager::sharedPoolManager()->pop();
         kite::KTPoolManager::sharedPoolManager()->push();
+        return lines;
+    }
+
+    // Whether the mission player wins the level on the seed, as play() plays it.
+    bool wins(int levelId, unsigned long seed, int rollouts = 0)
+    {
+        bool won = false;
+        for (const std::string& line : play(levelId, seed, rollouts)) {
+            won = won ||
+                  (line.compare(0, 7, "result ") == 0 && line.find(" primary accomplished") != std::string::npos);
+        }
         return won;
     }
 
@@ -493,6 +509,18 @@ TEST_F(ShippedMissionTest, OneMoreUnitWinsAtLeastAsOften)
     EXPECT_GE(with, without);
     // The mission is no lost cause either way.
     EXPECT_GE(without, 4);
+}
+
+// A campaign match starts with the profile's purse and experience: a profile that an earlier test
+// left in memory, richer than a fresh one, must not reach a match that starts from a profile of
+// its own. It did, and the whole match took another course.
+TEST_F(ShippedMissionTest, AProfileLeftInMemoryDoesNotReachTheNextMatch)
+{
+    const std::vector<std::string> fresh = play(1141, 1);
+    PlayerProfile* left = PlayerProfile::sharedInstance();
+    left->setGold(500);
+    left->setXp(40);
+    EXPECT_EQ(play(1141, 1), fresh);
 }
 
 // Shipped missions lost at their check by a player that kept to the march: "Hold the Crossing"
