@@ -1006,14 +1006,12 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     case RecordActionData::kInstantSupplySingle:
     case RecordActionData::kInstantSupplyFill: {
         // What was bought is bought again; the gold stays as the recorded turn left it.
-        const bool fill = action.type == RecordActionData::kInstantSupplyFill;
-        if (fill) {
-            unit->performInstantSupplyFill();
-        } else {
-            unit->performInstantSupplySingle();
-        }
-        unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
-        unit->scheduleTask(TaskData(kTaskRefresh));
+        OrderGiving giving;
+        giving.giver = OrderGiver::kReplay;
+        UnitOrders::give(UnitOrders::of(action.type == RecordActionData::kInstantSupplyFill ? Order::kSupplyFill
+                                                                                             : Order::kSupplyPackage,
+                                        action.activeId),
+                         giving);
         return false;
     }
     case RecordActionData::kUnitRemoved:

@@ -37,8 +37,6 @@ namespace {
 const int kRideFrom = 3;
 const int kUnloadWithin = 3;
 // The display's buttons that buy a unit one package of supply and its full refill.
-const int kInstantPackage = 5;
-const int kInstantFill = 6;
 
 int tilesApart(HexTile* a, HexTile* b)
 {
@@ -260,8 +258,7 @@ void SkirmishPlayer::buySupply(Player* player)
         for (bool fill : {true, false}) {
             if (OrderRules::buySupply(*unit->getOrderMatch(), index, unit->getID(), fill) ==
                 OrderRules::Verdict::kAllowed) {
-                unit->scheduleTask(TaskData(kTaskInteractionButton, fill ? kInstantFill : kInstantPackage, 0));
-                unit->scheduleTask(TaskData(kTaskFinishInstantly));
+                atOnce(UnitOrders::of(fill ? Order::kSupplyFill : Order::kSupplyPackage, unit->getID()));
                 break;
             }
         }

@@ -1,4 +1,5 @@
 #include "game/units/BuyComponent.h"
+#include "game/units/UnitOrders.h"
 #include "game/model/OrderRules.h"
 
 #include <algorithm>
@@ -201,8 +202,13 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     clearTargets();
     const int column = tile->getMapPositionX();
     const int row = tile->getMapPositionY();
-    Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
-        Unit::getNextUnitID(), unitType, player != nullptr ? player->getPlayerIndex() : -1, column, row, 0, 0);
+    // The door asks the order rules, makes the unit and pays for it once it stands on the map.
+    Order order = UnitOrders::of(Order::kBuy, Unit::getNextUnitID(), -1, column, row);
+    order.unitType = unitType;
+    order.side = player != nullptr ? player->getPlayerIndex() : -1;
+    OrderGiving giving;
+    giving.giver = player != nullptr && player->getIsAI() ? OrderGiver::kComputer : OrderGiver::kPerson;
+    Unit* unit = UnitOrders::give(order, giving) ? Unit::getUnitByID(order.unitId) : nullptr;
     if (unit == nullptr) {
         buyMode = false;
         refuse("T_SUBTITLE_REINFORCEMENT_FAILED");
@@ -210,10 +216,6 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     }
     // The purchase is over; the taps below hand the selection to the new unit.
     buyMode = false;
-    // Paid only for a unit that stands on the map.
-    if (player != nullptr) {
-        player->payFor(Order::kBuy, price);
-    }
     const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
     if (!infantry) {
         unit->setIsHiddenByFogOfWar(true, 0.0f);

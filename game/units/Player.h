@@ -168,6 +168,7 @@ public:
     Unit* getNextAttackableUnit(Unit* attacker, int);
     // The side on turn when a person plays it; null on a computer's turn or outside a match.
     static Player* getActivePersonPlayer();
+    HexMap* getMap() const { return map; }
     // Step-through picking for keys and game controllers: the picked unit gets the camera and a
     // tap. Direction 6 steps forward through the units, 2 back; others pick the current one again.
     // Each answers the unit picked, null when none.

@@ -1,18 +1,25 @@
 #include "game/units/UnitOrders.h"
 
+#include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskData.h"
+#include "game/core/GameEventDispatcher.h"
 #include "game/core/UnitInteractionTaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/OrderKinds.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/OrderRules.h"
+#include "game/units/MapMatch.h"
 #include "game/units/Player.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/UnitSupplyable.h"
 
 namespace ashvale {
 
@@ -38,6 +45,40 @@ OrderRules::Verdict ask(IOrderMatch& match, int side, const Order& order)
     default:
         return OrderRules::check(match, side, order);
     }
+}
+
+bool allowed(IOrderMatch* match, int side, const Order& order)
+{
+    const OrderRules::Verdict verdict = match != nullptr ? ask(*match, side, order) : OrderRules::Verdict::kAllowed;
+    if (verdict != OrderRules::Verdict::kAllowed) {
+        kite::KTLog("Error: UnitOrders: side %d's %s order of unit %d is refused: %s", side,
+                    OrderKinds::of(order.kind).name, order.unitId, OrderRules::describe(verdict));
+        return false;
+    }
+    return true;
+}
+
+// A person gives orders as the side whose turn this device shows; a computer as the side it plays.
+int giverSide(const OrderGiving& giving, Context* context, int own)
+{
+    if (giving.giver != OrderGiver::kPerson || context == nullptr) {
+        return own;
+    }
+    auto* active = dynamic_cast<Player*>(context->get("active.player"));
+    return active != nullptr ? active->getPlayerIndex() : own;
+}
+
+// The running match's side of the index.
+Player* sideAt(int index)
+{
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        if (player != nullptr && player->getPlayerIndex() == index) {
+            return player;
+        }
+    }
+    return nullptr;
 }
 
 TaskIdentifier taskOf(Order::Kind kind)
@@ -99,6 +140,9 @@ Order UnitOrders::of(Order::Kind kind, int unitId, int targetId, int column, int
 
 bool UnitOrders::give(const Order& order, const OrderGiving& giving)
 {
+    if (order.kind == Order::kBuy || order.kind == Order::kSupplyPackage || order.kind == Order::kSupplyFill) {
+        return givePurse(order, giving);
+    }
     const TaskIdentifier task = taskOf(order.kind);
     Unit* unit = Unit::getUnitByID(order.unitId);
     const bool targeted = (OrderKinds::of(order.kind).fields & OrderKind::kTarget) != 0;
@@ -125,16 +169,8 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     if (giving.giver == OrderGiver::kPerson || giving.giver == OrderGiver::kComputer) {
         IOrderMatch* match = unit->getOrderMatch();
         // A person gives orders as the side whose turn this device shows; a computer to its own units.
-        int side = unit->getSideIndex();
-        if (giving.giver == OrderGiver::kPerson) {
-            Context* context = unit->getContext();
-            auto* active = context != nullptr ? dynamic_cast<Player*>(context->get("active.player")) : nullptr;
-            side = active != nullptr ? active->getPlayerIndex() : side;
-        }
-        const OrderRules::Verdict verdict = match != nullptr ? ask(*match, side, order) : OrderRules::Verdict::kAllowed;
-        if (verdict != OrderRules::Verdict::kAllowed) {
-            kite::KTLog("Error: UnitOrders: side %d's %s order of unit %d is refused: %s", side,
-                        OrderKinds::of(order.kind).name, order.unitId, OrderRules::describe(verdict));
+        const int side = giverSide(giving, unit->getContext(), unit->getSideIndex());
+        if (!allowed(match, side, order)) {
             return false;
         }
         if (OrderKinds::of(order.kind).price != OrderKind::kFree && unit->getPlayer() != nullptr) {
@@ -175,6 +211,57 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
         target->release();
     }
     unit->release();
+    return true;
+}
+
+bool UnitOrders::givePurse(const Order& order, const OrderGiving& giving)
+{
+    const bool purchase = order.kind == Order::kBuy;
+    Unit* unit = purchase ? nullptr : Unit::getUnitByID(order.unitId);
+    Player* owner = purchase ? sideAt(order.side) : unit != nullptr ? unit->getPlayer() : nullptr;
+    if (owner == nullptr) {
+        kite::KTLog("Error: UnitOrders: no side in play takes the %s order of unit %d", OrderKinds::of(order.kind).name,
+                    order.unitId);
+        return false;
+    }
+    const bool asked = giving.giver == OrderGiver::kPerson || giving.giver == OrderGiver::kComputer;
+    if (asked) {
+        Context* context = unit != nullptr ? unit->getContext() : owner->getContext();
+        if (!allowed(MapMatch::of(owner->getMap()), giverSide(giving, context, owner->getPlayerIndex()), order)) {
+            return false;
+        }
+    }
+    const int price = OrderPrices::price(order.kind, unit, order.unitType);
+    if (purchase) {
+        // Paid only for a unit that stands on the map.
+        if (UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(order.unitId, order.unitType, order.side,
+                                                                            order.column, order.row, 0, 0) == nullptr) {
+            return false;
+        }
+    } else {
+        const bool fill = order.kind == Order::kSupplyFill;
+        if (fill) {
+            unit->performInstantSupplyFill();
+        } else {
+            unit->performInstantSupplySingle();
+        }
+        unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
+        unit->scheduleTask(TaskData(kTaskRefresh));
+        if (asked) {
+            unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
+        }
+    }
+    if (asked) {
+        owner->payFor(order.kind, price);
+    }
+    if (!purchase && asked) {
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            UnitMessage(kGameEventInstantSupply, order.kind == Order::kSupplyFill ? 1 : 0, 0, unit));
+        UnitSupplyable::reportSupplied(unit);
+        if (giving.atOnce) {
+            unit->scheduleTask(TaskData(kTaskFinishInstantly));
+        }
+    }
     return true;
 }
 

@@ -39,14 +39,19 @@ struct OrderGiving {
 class UnitOrders {
 public:
     // Whether the order was handed to its unit: false when the rules refuse it, it names no unit
-    // in play, its walk has no cells, or it is an order of the purse (a purchase, bought supply, a
-    // surrender), which its own screen carries out.
+    // (or for a purchase no side) in play, its walk has no cells, or it is a surrender, which the
+    // pause screen and the computer announce to the match. A purchase makes the unit and bought
+    // supply refills it at once; the rest is carried out by the unit's components.
     static bool give(const Order& order, const OrderGiving& giving = OrderGiving());
     // The walk of the unit along the path's cells.
     static Order walk(int unitId, const Path& path);
     // An order of the kind by the unit, on the target unit and the cell where the kind names them.
     // The unit named first acts: a board order may name the carrier that fetches its passenger.
     static Order of(Order::Kind kind, int unitId, int targetId = -1, int column = -1, int row = -1);
+
+private:
+    // A purchase and bought supply: paid after the unit stands or is refilled.
+    static bool givePurse(const Order& order, const OrderGiving& giving);
 };
 
 } // namespace ashvale

@@ -1,4 +1,5 @@
 #include "game/units/UnitSupplyable.h"
+#include "game/units/UnitOrders.h"
 
 #include "game/model/OrderRules.h"
 
@@ -241,25 +242,7 @@ void UnitSupplyable::removeFromTile(kite::KTNode* node)
 
 bool UnitSupplyable::buyInstantSupply(bool fill)
 {
-    const OrderRules::Verdict verdict =
-        OrderRules::buySupply(*unit->getOrderMatch(), unit->getSideIndex(), unit->getID(), fill);
-    if (verdict != OrderRules::Verdict::kAllowed) {
-        kite::KTLog("Warning: unit %d buys no supply: %s", unit->getID(), OrderRules::describe(verdict));
-        return false;
-    }
-    const int price = fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
-    if (fill) {
-        unit->performInstantSupplyFill();
-    } else {
-        unit->performInstantSupplySingle();
-    }
-    unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
-    unit->scheduleTask(TaskData(kTaskRefresh));
-    unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-    unit->getPlayer()->payFor(fill ? Order::kSupplyFill : Order::kSupplyPackage, price);
-    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventInstantSupply, fill ? 1 : 0, 0, unit));
-    reportSupplied(unit);
-    return true;
+    return UnitOrders::give(UnitOrders::of(fill ? Order::kSupplyFill : Order::kSupplyPackage, unit->getID()));
 }
 
 void UnitSupplyable::reportSupplied(Unit* supplied)

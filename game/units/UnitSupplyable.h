@@ -37,8 +37,8 @@ public:
     void stopSound(qvutil::AudioPlayer* player);
     void skip();
     void removeFromTile(kite::KTNode* node);
-    // Buys one package or the full refill for the owner's gold (interaction modes 5 and 6);
-    // false when the unit needs nothing or the gold does not cover the price.
+    // Buys one package or the full refill for the owner's gold (interaction modes 5 and 6), as a
+    // person's order; false when the unit needs nothing or the gold does not cover the price.
     bool buyInstantSupply(bool fill);
     // The supply quest counts a supplied unit of the side that plays on this device.
     static void reportSupplied(Unit* supplied);

@@ -33,6 +33,7 @@
 #include "game/core/ZoomTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/model/UnitUtils.h"
 #include "game/map/Path.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/BuyComponent.h"
@@ -646,6 +647,12 @@ protected:
         addUnit(2, test::kBase, 0, 3, 3);
         addUnit(3, test::kTank, 1, 5, 4);
     }
+
+    void TearDown() override
+    {
+        UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_GERMAN, {});
+        MarkerTapTest::TearDown();
+    }
 };
 
 TEST_F(CoveredIconTapTest, TheTruckUnloadsOnAnIconItsOwnMarkerCovers)
@@ -676,6 +683,8 @@ TEST_F(CoveredIconTapTest, TheBasePlacesAPurchaseOnAnIconItsOwnMarkerCovers)
     ASSERT_NE(covered, nullptr);
     tapWithNothingSelected(centreOf(base->getTile()));
     ASSERT_EQ(selection(), base);
+    // The German side of this pass-and-play match may buy the fixture's infantry.
+    UnitUtils::setMultiplayerReinforcements(PLAYER_FRACTION_GERMAN, {test::kInfantry});
     base->scheduleTask(TaskData(kTaskInteractionButton, BuyComponent::kFirstReinforcementTag, test::kInfantry));
     frames(30);
     ASSERT_TRUE(marker(base)->containsWindowPoint(centreOf(covered)));

@@ -5,6 +5,7 @@
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/map/HexTile.h"
+#include "game/model/OrderPrices.h"
 #include "game/model/TileCategory.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/UnitOrders.h"
@@ -79,10 +80,43 @@ TEST_F(UnitOrdersTest, TheDoorAsksTheRulesOfPeopleAndPaysOnce)
         settle();
         ++id;
     }
-    // A purchase, bought supply and a surrender are their own screens' orders.
-    Order purchase = UnitOrders::of(Order::kBuy, 40);
+    // A purchase where no base of the side offers the type makes nothing and costs nothing.
+    Order purchase = UnitOrders::of(Order::kBuy, 40, -1, 1, 1);
     purchase.unitType = test::kTank;
+    purchase.side = 0;
+    player(0)->setGoldSilent(5000);
     EXPECT_FALSE(UnitOrders::give(purchase));
+    EXPECT_EQ(Unit::getUnitByID(40), nullptr);
+    EXPECT_EQ(player(0)->getCombinedGold(), 5000);
+    // A surrender is announced to the match by the pause screen and the computer.
+    Order surrender;
+    surrender.kind = Order::kSurrender;
+    surrender.side = 0;
+    EXPECT_FALSE(UnitOrders::give(surrender));
+}
+
+// Bought supply refills the unit at once and is paid once, at the door; the replay's refills
+// again and leaves the purse as the recorded turn left it.
+TEST_F(UnitOrdersTest, BoughtSupplyRefillsTheUnitAndIsPaidOnce)
+{
+    Unit* tank = place(1, test::kTank, 0, 2, 1);
+    const int full = tank->getMaxHealth();
+    const struct {
+        OrderGiver giver;
+        bool paid;
+    } cases[] = {{OrderGiver::kPerson, true}, {OrderGiver::kReplay, false}};
+    for (const auto& c : cases) {
+        tank->setCurrentHealth(full / 2);
+        player(0)->setGoldSilent(5000);
+        const int price = OrderPrices::price(Order::kSupplyFill, tank, -1);
+        ASSERT_GT(price, 0);
+        OrderGiving giving;
+        giving.giver = c.giver;
+        EXPECT_TRUE(UnitOrders::give(UnitOrders::of(Order::kSupplyFill, 1), giving));
+        EXPECT_EQ(tank->getCurrentHealth(), full);
+        EXPECT_EQ(player(0)->getCombinedGold(), c.paid ? 5000 - price : 5000);
+        settle();
+    }
 }
 
 // A walk given as cells (a replay's, a script's) goes along them; one the rules refuse (through a
