@@ -1,5 +1,4 @@
 #include "game/hud/GlobalHud.h"
-#include "game/units/UnitOrders.h"
 
 #include <algorithm>
 #include <cmath>

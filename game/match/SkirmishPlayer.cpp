@@ -36,7 +36,6 @@ namespace {
 // a truck this near one sets its cargo down.
 const int kRideFrom = 3;
 const int kUnloadWithin = 3;
-// The display's buttons that buy a unit one package of supply and its full refill.
 
 int tilesApart(HexTile* a, HexTile* b)
 {

@@ -39,7 +39,7 @@ std::vector<IMapUnit*> MapMatch::everyMapUnit()
     return units;
 }
 
-IMatchPlayer* MapMatch::sideAt(int index)
+Player* MapMatch::playerAt(int index)
 {
     auto* list = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
     for (unsigned int i = 0; list != nullptr && i < list->count(); ++i) {
@@ -49,6 +49,11 @@ IMatchPlayer* MapMatch::sideAt(int index)
         }
     }
     return nullptr;
+}
+
+IMatchPlayer* MapMatch::sideAt(int index)
+{
+    return playerAt(index);
 }
 
 HexGrid* MapMatch::getOrderGrid()

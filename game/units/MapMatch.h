@@ -23,6 +23,8 @@ public:
     // The unit types a side may buy in a match of the level: the list of its faction between two
     // people, the level's own in a campaign. The screens offer it; the computer buys from it.
     static std::vector<int> purchaseListOf(Player* side, int levelId);
+    // The running match's side of the index, or null.
+    static Player* playerAt(int index);
 
     IMapUnit* unitWithId(int id) override;
     std::vector<IMapUnit*> everyMapUnit() override;

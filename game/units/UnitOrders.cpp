@@ -1,6 +1,5 @@
 #include "game/units/UnitOrders.h"
 
-#include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
@@ -9,7 +8,6 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/core/Utility.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/OrderKinds.h"
@@ -68,19 +66,6 @@ int giverSide(const OrderGiving& giving, Context* context, int own)
     return active != nullptr ? active->getPlayerIndex() : own;
 }
 
-// The running match's side of the index.
-Player* sideAt(int index)
-{
-    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player != nullptr && player->getPlayerIndex() == index) {
-            return player;
-        }
-    }
-    return nullptr;
-}
-
 TaskIdentifier taskOf(Order::Kind kind)
 {
     switch (kind) {
@@ -107,7 +92,7 @@ TaskIdentifier taskOf(Order::Kind kind)
     case Order::kSelfDestruction:
         return kTaskDestroySelf;
     default:
-        // The purse's orders have no task: their own screens carry them out.
+        // A surrender has no unit: the pause screen and the computer announce it to the match.
         return -1;
     }
 }
@@ -148,7 +133,8 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     const bool targeted = (OrderKinds::of(order.kind).fields & OrderKind::kTarget) != 0;
     Unit* target = targeted ? Unit::getUnitByID(order.targetId) : nullptr;
     if (task < 0) {
-        kite::KTLog("Error: UnitOrders: a %s is given by its own screen", OrderKinds::of(order.kind).name);
+        kite::KTLog("Error: UnitOrders: a %s is announced to the match, not given to a unit",
+                    OrderKinds::of(order.kind).name);
         return false;
     }
     if (unit == nullptr || (targeted && target == nullptr)) {
@@ -218,7 +204,7 @@ bool UnitOrders::givePurse(const Order& order, const OrderGiving& giving)
 {
     const bool purchase = order.kind == Order::kBuy;
     Unit* unit = purchase ? nullptr : Unit::getUnitByID(order.unitId);
-    Player* owner = purchase ? sideAt(order.side) : unit != nullptr ? unit->getPlayer() : nullptr;
+    Player* owner = purchase ? MapMatch::playerAt(order.side) : unit != nullptr ? unit->getPlayer() : nullptr;
     if (owner == nullptr) {
         kite::KTLog("Error: UnitOrders: no side in play takes the %s order of unit %d", OrderKinds::of(order.kind).name,
                     order.unitId);
