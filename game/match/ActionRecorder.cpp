@@ -1,5 +1,6 @@
 #include "game/match/ActionRecorder.h"
 #include "game/units/UnitOrders.h"
+#include "game/units/MapMatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1019,12 +1020,8 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return false;
     case RecordActionData::kSurrender: {
         kite::KTLog("REPLAY SURRENDER ACTION");
-        auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
-        for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-            if (player != nullptr && player->getIndex() == action.player) {
-                player->setSurrendered(true);
-            }
+        if (Player* player = MapMatch::playerAt(action.player)) {
+            player->setSurrendered(true);
         }
         return false;
     }
