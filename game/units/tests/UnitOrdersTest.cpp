@@ -119,8 +119,8 @@ TEST_F(UnitOrdersTest, BoughtSupplyRefillsTheUnitAndIsPaidOnce)
     }
 }
 
-// A walk given as cells (a replay's, a script's) goes along them; one the rules refuse (through a
-// unit) does not start.
+// A walk given as cells goes along them where the rules allow it; a person's walk through a unit
+// does not start.
 TEST_F(UnitOrdersTest, AWalkGoesAlongItsCellsWhenTheRulesAllowIt)
 {
     Unit* tank = place(1, test::kTank, 0, 1, 1);
