@@ -968,11 +968,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
             return false;
         }
         walkStarted = false;
-        OrderGiving giving;
-        giving.giver = OrderGiver::kReplay;
-        giving.guarded = false;
-        giving.path = path;
-        UnitOrders::give(UnitOrders::walk(action.activeId, *path), giving);
+        UnitOrders::give(UnitOrders::walk(action.activeId, *path), OrderGiving::replay(path));
         if (!walkStarted) {
             noteRefused(action);
         }
@@ -986,10 +982,8 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     }
     if (const OrderKind* kind = OrderKinds::ofRecord(action.type);
         kind != nullptr && kind->end != kOrderEndNone && kind->kind != Order::kWalk) {
-        OrderGiving giving;
-        giving.giver = OrderGiver::kReplay;
         return UnitOrders::give(UnitOrders::of(kind->kind, action.activeId, action.passiveId, action.x, action.y),
-                                giving);
+                                OrderGiving::replay());
     }
     switch (action.type) {
     case RecordActionData::kFullRefill:
@@ -1007,12 +1001,10 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     case RecordActionData::kInstantSupplySingle:
     case RecordActionData::kInstantSupplyFill: {
         // What was bought is bought again; the gold stays as the recorded turn left it.
-        OrderGiving giving;
-        giving.giver = OrderGiver::kReplay;
         UnitOrders::give(UnitOrders::of(action.type == RecordActionData::kInstantSupplyFill ? Order::kSupplyFill
                                                                                              : Order::kSupplyPackage,
                                         action.activeId),
-                         giving);
+                         OrderGiving::replay());
         return false;
     }
     case RecordActionData::kUnitRemoved:

@@ -279,35 +279,24 @@ bool AiState::mayCamouflageHere(int gold) const
 
 void AiState::moveAlongPath(Path* path, int unguarded)
 {
-    OrderGiving giving;
-    giving.giver = OrderGiver::kComputer;
-    giving.atOnce = true;
+    OrderGiving giving = OrderGiving::computer(path);
     giving.guarded = unguarded == 0;
-    giving.path = path;
     UnitOrders::give(UnitOrders::walk(unit->getID(), *path), giving);
 }
 
 void AiState::attack(Unit* target)
 {
-    give(UnitOrders::of(Order::kAttack, unit->getID(), target->getID()));
+    UnitOrders::give(UnitOrders::of(Order::kAttack, unit->getID(), target->getID()), OrderGiving::computer());
 }
 
 void AiState::fortify()
 {
-    give(UnitOrders::of(Order::kFortify, unit->getID()));
+    UnitOrders::give(UnitOrders::of(Order::kFortify, unit->getID()), OrderGiving::computer());
 }
 
 void AiState::camouflage()
 {
-    give(UnitOrders::of(Order::kCamouflage, unit->getID()));
-}
-
-bool AiState::give(const Order& order)
-{
-    OrderGiving giving;
-    giving.giver = OrderGiver::kComputer;
-    giving.atOnce = true;
-    return UnitOrders::give(order, giving);
+    UnitOrders::give(UnitOrders::of(Order::kCamouflage, unit->getID()), OrderGiving::computer());
 }
 
 kite::KTArray* AiState::calculateMovementRange()

@@ -20,7 +20,6 @@ class AiPlayer;
 class HexMap;
 class HexTile;
 class Path;
-struct Order;
 class Unit;
 
 // The computer's mind for one unit: on the unit AI pass (task 100) its state decides and acts,
@@ -93,8 +92,6 @@ protected:
     // Digging in and hiding are paid as the one rule of who pays says (Player::payFor).
     void fortify();
     void camouflage();
-    // Gives the unit's order as the computer gives it; false when the rules refuse it.
-    bool give(const Order& order);
     kite::KTArray* calculateMovementRange();
     // The tiles of the movement range, in its order, that the unit may enter and that are empty.
     std::vector<HexTile*> freeTilesInRange();

@@ -408,7 +408,8 @@ int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
             // captor sets out again from there while its moves last, as a player would tap once more.
             for (int attempt = 0; attempt < kCaptureAttempts && base->getPlayer() != player && canReach(captor, base);
                  ++attempt) {
-                give(UnitOrders::of(Order::kCapture, captor->getID(), base->getID()));
+                UnitOrders::give(UnitOrders::of(Order::kCapture, captor->getID(), base->getID()),
+                                 OrderGiving::computer());
             }
             if (base->getPlayer() == player) {
                 ++taken;
@@ -441,11 +442,7 @@ bool MissionPlayer::moveTo(Unit* unit, HexTile* tile)
         path->getPathCost() > unit->getCurrentActionPoints()) {
         return false;
     }
-    OrderGiving giving;
-    giving.giver = OrderGiver::kComputer;
-    giving.atOnce = true;
-    giving.path = path;
-    return UnitOrders::give(UnitOrders::walk(unit->getID(), *path), giving);
+    return UnitOrders::give(UnitOrders::walk(unit->getID(), *path), OrderGiving::computer(path));
 }
 
 void MissionPlayer::makeWay(Player* player, Unit* base)
@@ -573,15 +570,7 @@ std::vector<Unit*> MissionPlayer::chooseEscort(Player* player, Unit* kept, const
 
 void MissionPlayer::fire(Unit* unit, Unit* foe)
 {
-    give(UnitOrders::of(Order::kAttack, unit->getID(), foe->getID()));
-}
-
-bool MissionPlayer::give(const Order& order)
-{
-    OrderGiving giving;
-    giving.giver = OrderGiver::kComputer;
-    giving.atOnce = true;
-    return UnitOrders::give(order, giving);
+    UnitOrders::give(UnitOrders::of(Order::kAttack, unit->getID(), foe->getID()), OrderGiving::computer());
 }
 
 Unit* MissionPlayer::bestShotFrom(Player* player, Unit* unit, HexTile* from, const std::vector<Unit*>& spared,

@@ -12,7 +12,6 @@ class AiPlayer;
 class HexTile;
 class Player;
 class Unit;
-struct Order;
 
 // The person's side of a campaign match played for its mission (`--mission-player`): at the start
 // of each of the side's turns it reads the open objectives and the targets the mission library
@@ -109,8 +108,6 @@ private:
     void deliver(AiPlayer* side, Unit* unit, HexTile* goal, int radius, int keepOff);
     // The attack button on the foe.
     static void fire(Unit* unit, Unit* foe);
-    // Gives the order as the computer gives it, finished at once; false when the rules refuse it.
-    static bool give(const Order& order);
     // The foe the unit would best fire at from the tile, with the shot's value; null when none is
     // in reach of its weapon there.
     static Unit* bestShotFrom(Player* side, Unit* unit, HexTile* from, const std::vector<Unit*>& spared, float& value);

@@ -63,15 +63,6 @@ bool isCaptorType(int unitType)
     return unitType >= 0 && unitType < sUnitDataSize && sUnitData[unitType].canCapture;
 }
 
-// Gives the order as autoplay's sides play: through the units' door, finished at once.
-bool atOnce(const Order& order)
-{
-    OrderGiving giving;
-    giving.giver = OrderGiver::kComputer;
-    giving.atOnce = true;
-    return UnitOrders::give(order, giving);
-}
-
 } // namespace
 
 void SkirmishPlayer::playTurn(AiPlayer* player)
@@ -238,7 +229,7 @@ void SkirmishPlayer::supply(Player* player)
             if (verdict != OrderRules::Verdict::kAllowed) {
                 continue;
             }
-            atOnce(UnitOrders::of(Order::kSupply, supplier->getID(), target->getID()));
+            UnitOrders::give(UnitOrders::of(Order::kSupply, supplier->getID(), target->getID()), OrderGiving::computer());
         }
     }
 }
@@ -257,7 +248,7 @@ void SkirmishPlayer::buySupply(Player* player)
         for (bool fill : {true, false}) {
             if (OrderRules::buySupply(*unit->getOrderMatch(), index, unit->getID(), fill) ==
                 OrderRules::Verdict::kAllowed) {
-                atOnce(UnitOrders::of(fill ? Order::kSupplyFill : Order::kSupplyPackage, unit->getID()));
+                UnitOrders::give(UnitOrders::of(fill ? Order::kSupplyFill : Order::kSupplyPackage, unit->getID()), OrderGiving::computer());
                 break;
             }
         }
@@ -289,8 +280,8 @@ void SkirmishPlayer::unloadNear(Player* player, const std::vector<Unit*>& target
             if (best == nullptr) {
                 continue;
             }
-            atOnce(UnitOrders::of(Order::kUnload, truck->getID(), carried->getID(), best->getMapPositionX(),
-                                  best->getMapPositionY()));
+            UnitOrders::give(UnitOrders::of(Order::kUnload, truck->getID(), carried->getID(), best->getMapPositionX(),
+                                  best->getMapPositionY()), OrderGiving::computer());
         }
     }
 }
@@ -314,7 +305,7 @@ void SkirmishPlayer::board(Player* player, const std::vector<Unit*>& targets)
             if (way == nullptr || !way->getHasPath() || way->getPathCost() > captor->getCurrentActionPoints()) {
                 continue;
             }
-            atOnce(UnitOrders::of(Order::kBoard, captor->getID(), truck->getID()));
+            UnitOrders::give(UnitOrders::of(Order::kBoard, captor->getID(), truck->getID()), OrderGiving::computer());
             break;
         }
     }

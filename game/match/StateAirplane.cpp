@@ -61,7 +61,7 @@ bool StateAirplane::refuel()
                 OrderRules::Verdict::kAllowed) {
             continue;
         }
-        return give(UnitOrders::of(Order::kSupply, base->getID(), unit->getID()));
+        return UnitOrders::give(UnitOrders::of(Order::kSupply, base->getID(), unit->getID()), OrderGiving::computer());
     }
     return false;
 }

@@ -206,10 +206,6 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
     auto indexOf = [width, height](int x, int y) {
         return x < 0 || y < 0 || x >= width || y >= height ? -1 : y * width + x;
     };
-    auto airborne = [](IMapUnit* unit) {
-        IAirplaneState* airplane = unit->getAirplaneComp();
-        return airplane != nullptr && !airplane->isLanded();
-    };
     auto rangeFrom = [&](IMapUnit* seer, int x, int y, bool inAir) {
         return UnitRules::sightRange(seer, grid->getCell(x, y), inAir);
     };
@@ -254,11 +250,11 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
             IMapUnit* seer = others[i];
             const int sx = seer->getMapColumn();
             const int sy = seer->getMapRow();
-            if (PathFinder::getDistance(sx, sy, x, y) > rangeFrom(seer, sx, sy, airborne(seer))) {
+            if (PathFinder::getDistance(sx, sy, x, y) > rangeFrom(seer, sx, sy, UnitRules::isFlyingAircraft(seer))) {
                 continue;
             }
             if (othersCast[i] == 0) {
-                othersSight[i] = see(seer, sx, sy, airborne(seer));
+                othersSight[i] = see(seer, sx, sy, UnitRules::isFlyingAircraft(seer));
                 othersCast[i] = 1;
             }
             if (holds(othersSight[i], at)) {
@@ -292,7 +288,7 @@ OrderRules::WalkStop OrderRules::walkStop(IOrderMatch& match, int side, int unit
         }
         return std::vector<int>();
     };
-    std::vector<int> lastSight = sightFrom(walker->getMapColumn(), walker->getMapRow(), airborne(walker));
+    std::vector<int> lastSight = sightFrom(walker->getMapColumn(), walker->getMapRow(), UnitRules::isFlyingAircraft(walker));
     bool stopping = false;
     // A sighting from the last cell stops nothing.
     for (size_t step = 0; step + 1 < path.size(); ++step) {

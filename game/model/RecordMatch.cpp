@@ -448,7 +448,7 @@ void RecordMatch::liftFog()
             continue;
         }
         const bool aircraft = seer->getCategory() == UNIT_CATEGORY_AIRPLANES;
-        const int range = UnitRules::sightRange(seer.get(), own, seer->getAirplaneComp() != nullptr && !seer->isLanded());
+        const int range = UnitRules::sightRange(seer.get(), own, UnitRules::isFlyingAircraft(seer.get()));
         own->setSeen(true);
         int* candidates = PathFinder::getTilesInRange(x, y, range);
         int* seen = SightLines::cast(&grid, aircraft, range, x, y, candidates, false, false);

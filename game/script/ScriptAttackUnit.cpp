@@ -30,9 +30,7 @@ bool ScriptAttackUnit::initWithUnitIds(int attackerId, int targetId)
     }
     holdUnits(attacker, defender);
     listenFor(kGameEventCombatEnded);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    return UnitOrders::give(UnitOrders::of(Order::kAttack, attackerId, targetId), giving);
+    return UnitOrders::give(UnitOrders::of(Order::kAttack, attackerId, targetId), OrderGiving::script());
 }
 
 bool ScriptAttackUnit::isEndMessage(const Message& message) const

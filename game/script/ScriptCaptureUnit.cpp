@@ -30,9 +30,7 @@ bool ScriptCaptureUnit::initWithUnitIds(int unitId, int baseId)
     }
     holdUnits(captor, base);
     listenFor(kGameEventCaptureEnded);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    return UnitOrders::give(UnitOrders::of(Order::kCapture, unitId, baseId), giving);
+    return UnitOrders::give(UnitOrders::of(Order::kCapture, unitId, baseId), OrderGiving::script());
 }
 
 bool ScriptCaptureUnit::isEndMessage(const Message& message) const

@@ -101,16 +101,12 @@ void ScriptManager::revealFogOfWar(int x, int y, int radius, bool reveal)
 
 void ScriptManager::camouflageUnit(int unitId)
 {
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    UnitOrders::give(UnitOrders::of(Order::kCamouflage, unitId), giving);
+    UnitOrders::give(UnitOrders::of(Order::kCamouflage, unitId), OrderGiving::script());
 }
 
 void ScriptManager::fortifyUnit(int unitId)
 {
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    UnitOrders::give(UnitOrders::of(Order::kFortify, unitId), giving);
+    UnitOrders::give(UnitOrders::of(Order::kFortify, unitId), OrderGiving::script());
 }
 
 void ScriptManager::removeReinforcementsFromBase(int baseId, int index)

@@ -51,11 +51,7 @@ bool ScriptMoveUnit::initWithUnitTarget(int unitId, int x, int y)
     holdUnits(unit, nullptr);
     listenFor(kGameEventMovementFinished);
     unit->setIsScriptMovement(true);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    giving.guarded = false;
-    giving.path = path;
-    return UnitOrders::give(UnitOrders::walk(unitId, *path), giving);
+    return UnitOrders::give(UnitOrders::walk(unitId, *path), OrderGiving::script(path));
 }
 
 bool ScriptMoveUnit::isEndMessage(const Message& message) const

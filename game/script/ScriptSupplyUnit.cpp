@@ -30,9 +30,7 @@ bool ScriptSupplyUnit::initWithUnitIds(int supplierId, int targetId)
     }
     holdUnits(supplier, supplied);
     listenFor(kGameEventSupplyEnded);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    return UnitOrders::give(UnitOrders::of(Order::kSupply, supplierId, targetId), giving);
+    return UnitOrders::give(UnitOrders::of(Order::kSupply, supplierId, targetId), OrderGiving::script());
 }
 
 bool ScriptSupplyUnit::isEndMessage(const Message& message) const

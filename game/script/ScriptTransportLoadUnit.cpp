@@ -31,9 +31,7 @@ bool ScriptTransportLoadUnit::initWithUnitIds(int firstId, int secondId)
     }
     holdUnits(first, second);
     listenFor(kGameEventLoadingFinished);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    return UnitOrders::give(UnitOrders::of(Order::kBoard, firstId, secondId), giving);
+    return UnitOrders::give(UnitOrders::of(Order::kBoard, firstId, secondId), OrderGiving::script());
 }
 
 bool ScriptTransportLoadUnit::isEndMessage(const Message& message) const

@@ -33,9 +33,7 @@ bool ScriptTransportUnloadUnit::initWithUnitIds(int transporterId, int unitId, i
     }
     holdUnits(transporter, cargo);
     listenFor(kGameEventUnloadingFinished);
-    OrderGiving giving;
-    giving.giver = OrderGiver::kScript;
-    return UnitOrders::give(UnitOrders::of(Order::kUnload, transporterId, unitId, x, y), giving);
+    return UnitOrders::give(UnitOrders::of(Order::kUnload, transporterId, unitId, x, y), OrderGiving::script());
 }
 
 bool ScriptTransportUnloadUnit::isEndMessage(const Message& message) const

@@ -206,8 +206,7 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     Order order = UnitOrders::of(Order::kBuy, Unit::getNextUnitID(), -1, column, row);
     order.unitType = unitType;
     order.side = player != nullptr ? player->getPlayerIndex() : -1;
-    OrderGiving giving;
-    giving.giver = player != nullptr && player->getIsAI() ? OrderGiver::kComputer : OrderGiver::kPerson;
+    const OrderGiving giving = player != nullptr && player->getIsAI() ? OrderGiving::computer() : OrderGiving();
     Unit* unit = UnitOrders::give(order, giving) ? Unit::getUnitByID(order.unitId) : nullptr;
     if (unit == nullptr) {
         buyMode = false;

@@ -9,7 +9,6 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/IAirplaneComponent.h"
 #include "game/model/PathFinder.h"
 #include "game/model/UnitRules.h"
 #include "game/units/Unit.h"
@@ -97,8 +96,7 @@ void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed, bool 
         const int x = unit->getMapPositionX();
         const int y = unit->getMapPositionY();
         HexTile* own = map->getTile(x, y);
-        IAirplaneComponent* airplane = unit->getAirplaneComp();
-        const int range = UnitRules::sightRange(unit, own, airplane != nullptr && !airplane->isLanded());
+        const int range = UnitRules::sightRange(unit, own, UnitRules::isFlyingAircraft(unit));
         auto see = [&](HexTile* tile) {
             seenTiles->addObject(tile);
             tile->setIsSeenByUnit(unit, true);

@@ -510,7 +510,7 @@ int Unit::getAttackMode()
 
 int Unit::getSightRange()
 {
-    return UnitRules::sightRange(this, nullptr, airplaneComp != nullptr && !airplaneComp->isLanded());
+    return UnitRules::sightRange(this, nullptr, UnitRules::isFlyingAircraft(this));
 }
 
 float Unit::getSpeed() const

@@ -99,6 +99,31 @@ TaskIdentifier taskOf(Order::Kind kind)
 
 } // namespace
 
+OrderGiving OrderGiving::computer(Path* along)
+{
+    OrderGiving giving;
+    giving.giver = OrderGiver::kComputer;
+    giving.atOnce = true;
+    giving.path = along;
+    return giving;
+}
+
+OrderGiving OrderGiving::script(Path* along)
+{
+    OrderGiving giving;
+    giving.giver = OrderGiver::kScript;
+    giving.guarded = false;
+    giving.path = along;
+    return giving;
+}
+
+OrderGiving OrderGiving::replay(Path* along)
+{
+    OrderGiving giving = script(along);
+    giving.giver = OrderGiver::kReplay;
+    return giving;
+}
+
 Order UnitOrders::walk(int unitId, const Path& path)
 {
     Order order;

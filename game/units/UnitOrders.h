@@ -30,6 +30,11 @@ struct OrderGiving {
     // The walk's path as the screen marked it or the planner found it; made from the order's
     // cells when none is given.
     Path* path = nullptr;
+
+    // The ways of giving besides a person's at the screens (the default), along the path if any.
+    static OrderGiving computer(Path* along = nullptr);
+    static OrderGiving script(Path* along = nullptr);
+    static OrderGiving replay(Path* along = nullptr);
 };
 
 // The one way an order reaches the units of the running match: the screens, the computer

@@ -1,8 +1,6 @@
 #include "game/units/UnitSupplyable.h"
 #include "game/units/UnitOrders.h"
 
-#include "game/model/OrderRules.h"
-
 #include <cmath>
 
 #include "engine/actions/KTActionEase.h"
@@ -14,14 +12,11 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSprite.h"
-#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
-#include "game/core/GameEventDispatcher.h"
 #include "game/core/IUnitDeeds.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
-#include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

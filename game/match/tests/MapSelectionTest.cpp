@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/model/TileCategory.h"
-#include "game/model/UnitData.h"
-
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "game/core/Context.h"
@@ -18,6 +15,8 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
+#include "game/model/TileCategory.h"
+#include "game/model/UnitData.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
