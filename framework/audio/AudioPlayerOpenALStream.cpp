@@ -1,6 +1,5 @@
 #include "framework/audio/AudioPlayerOpenALStream.h"
 
-#include "framework/audio/OggVorbis.h"
 #include "framework/audio/OpenALSupport.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/audio/SoundPool.h"
@@ -63,11 +62,11 @@ bool AudioPlayerOpenALStream::generateAlSource()
 void AudioPlayerOpenALStream::prepareBuffers()
 {
     auto* resource = dynamic_cast<SoundResourceOpenALStream*>(getSoundResource());
-    if (resource == nullptr || decoder == nullptr) {
+    if (resource == nullptr || !cursor.open) {
         return;
     }
     int filled = 0;
-    while (filled < kBufferCount && resource->updateBuffers(decoder, buffers[filled], looping) > 0) {
+    while (filled < kBufferCount && resource->updateBuffers(cursor, buffers[filled], looping) > 0) {
         ++filled;
     }
     const ALenum error = alGetError();
@@ -86,8 +85,7 @@ void AudioPlayerOpenALStream::play()
     if (pool == nullptr) {
         return;
     }
-    decoder = resource->createHandle();
-    if (decoder == nullptr) {
+    if (!resource->openCursor(cursor)) {
         return;
     }
     prepareBuffers();
@@ -119,10 +117,7 @@ float AudioPlayerOpenALStream::getDuration()
 
 void AudioPlayerOpenALStream::cleanupAfterPlay()
 {
-    if (decoder != nullptr) {
-        qvinternal::closeOggStream(decoder);
-        decoder = nullptr;
-    }
+    SoundResourceOpenALStream::closeCursor(cursor);
     if (source == 0) {
         return;
     }
@@ -149,7 +144,7 @@ void AudioPlayerOpenALStream::update()
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source, 1, &buffer);
         --processed;
-        if (resource != nullptr && decoder != nullptr && resource->updateBuffers(decoder, buffer, looping) > 0) {
+        if (resource != nullptr && resource->updateBuffers(cursor, buffer, looping) > 0) {
             alSourceQueueBuffers(source, 1, &buffer);
         }
     }

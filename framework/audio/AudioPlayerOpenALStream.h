@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "framework/audio/AudioPlayerOpenALSource.h"
-
-struct stb_vorbis;
+#include "framework/audio/SoundResourceOpenALStream.h"
 
 namespace qvutil {
 
 // Plays music by keeping eight buffers queued on one source and refilling, once per frame, those
-// the source has finished with. Loops by rewinding its decoder; a source that ran dry is restarted.
+// the source has finished with. Loops by reading its track from the start again; a source that ran dry
+// is restarted.
 class AudioPlayerOpenALStream : public AudioPlayerOpenALSource {
 public:
     static constexpr int kBufferCount = 8;
@@ -35,7 +35,7 @@ private:
     void deleteBuffers();
 
     uint32_t buffers[kBufferCount] = {};
-    stb_vorbis* decoder = nullptr;
+    StreamCursor cursor;
     bool stateDestroyed = false;
 };
 

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <iterator>
 
+#include "framework/audio/OggVorbis.h"
 #include "framework/audio/SoundPool.h"
+#include "framework/audio/SoundResourceOpenALStream.h"
 #include "framework/audio/tests/AudioTestSupport.h"
 
 namespace qvutil {
@@ -162,6 +165,77 @@ TEST_F(AudioPlayerOpenALStreamTest, AFullPoolRefusesAStreamUntilOneStops)
     second->stop();
     third->play();
     EXPECT_EQ(third->getCurrentState(), AudioPlayer::STATE_PLAYING);
+}
+
+// A looping track is decoded on its first pass only: two players' cursors, one started while the
+// other is half way through its first pass, each read the file's samples in order pass after pass,
+// across the seam where the kept track takes over from the decoder.
+TEST_F(AudioPlayerOpenALStreamTest, ALoopingTrackIsDecodedOnceAndEveryCursorKeepsItsPlace)
+{
+    std::ifstream file(root() / "sounds" / "long_tone.ogg", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    qvinternal::DecodedSound whole;
+    ASSERT_TRUE(qvinternal::decodeOggWhole(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<long>(bytes.size()), "long_tone", &whole));
+    const std::vector<int16_t> expected(whole.samples, whole.samples + whole.frames * whole.channels);
+    delete[] whole.samples;
+
+    engine->allocateResource("music", "long_tone");
+    auto* track = dynamic_cast<SoundResourceOpenALStream*>(engine->getSoundResource("music", "long_tone"));
+    ASSERT_NE(track, nullptr);
+    // Pieces that do not divide the track, so that the seams fall inside the decoder's pieces.
+    constexpr int kValues = 2 * 3000;
+    std::vector<int16_t> piece(kValues);
+    struct Reader {
+        StreamCursor cursor;
+        size_t at = 0;
+        int mismatches = 0;
+    };
+    auto read = [&](Reader& reader) {
+        const int frames = track->readPiece(reader.cursor, piece.data(), kValues, true);
+        for (int i = 0; i < frames * 2; ++i) {
+            reader.mismatches += piece[i] != expected[reader.at % expected.size()] ? 1 : 0;
+            ++reader.at;
+        }
+        return frames;
+    };
+    Reader first;
+    Reader second;
+    ASSERT_TRUE(track->openCursor(first.cursor));
+    while (first.at < expected.size() / 2) {
+        ASSERT_GT(read(first), 0);
+    }
+    ASSERT_TRUE(track->openCursor(second.cursor));
+    EXPECT_FALSE(track->isHeldDecoded());
+    while (second.at < 3 * expected.size()) {
+        ASSERT_GT(read(first), 0);
+        ASSERT_GT(read(second), 0);
+        if (first.at > expected.size()) {
+            EXPECT_TRUE(track->isHeldDecoded());
+        }
+    }
+    EXPECT_EQ(first.mismatches, 0);
+    EXPECT_EQ(second.mismatches, 0);
+    // Neither decodes any more.
+    EXPECT_EQ(first.cursor.decoder, nullptr);
+    EXPECT_EQ(second.cursor.decoder, nullptr);
+    SoundResourceOpenALStream::closeCursor(first.cursor);
+    SoundResourceOpenALStream::closeCursor(second.cursor);
+
+    // A new play reads the kept track from its start; without a loop it ends with the track.
+    Reader once;
+    ASSERT_TRUE(track->openCursor(once.cursor));
+    EXPECT_EQ(once.cursor.decoder, nullptr);
+    for (int frames = 1; frames > 0;) {
+        frames = track->readPiece(once.cursor, piece.data(), kValues, false);
+        for (int i = 0; i < frames * 2; ++i) {
+            once.mismatches += piece[i] != expected[once.at] ? 1 : 0;
+            ++once.at;
+        }
+    }
+    EXPECT_EQ(once.at, expected.size());
+    EXPECT_EQ(once.mismatches, 0);
+    SoundResourceOpenALStream::closeCursor(once.cursor);
 }
 
 } // namespace
