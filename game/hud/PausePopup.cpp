@@ -16,11 +16,11 @@
 #include "game/model/LevelData.h"
 #include "game/core/Message.h"
 #include "game/model/PlayerFraction.h"
-#include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/units/Player.h"
+#include "game/units/UnitOrders.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/LanguageConfig.h"
 #include "game/script/MissionLog.h"
@@ -333,9 +333,11 @@ void PausePopup::onSurrenderConfirm(MenuButton* button)
     Context* context = scene != nullptr && scene->getMap() != nullptr ? scene->getMap()->getContext()
                                                                       : Utility::getApplicationContext();
     auto* active = dynamic_cast<ashvale::Player*>(context->get("active.player"));
-    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
-    dispatcher->sendMessage(PlayerMessage(kGameEventSurrender, 0, 0, active));
-    dispatcher->sendMessage(Message(kGameEventGameOver, 0, 0));
+    Order surrender;
+    surrender.kind = Order::kSurrender;
+    surrender.side = active != nullptr ? active->getPlayerIndex() : -1;
+    UnitOrders::give(surrender);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 0, 0));
 }
 
 } // namespace ashvale

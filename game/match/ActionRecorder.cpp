@@ -1012,9 +1012,10 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return false;
     case RecordActionData::kSurrender: {
         kite::KTLog("REPLAY SURRENDER ACTION");
-        if (Player* player = MapMatch::playerAt(action.player)) {
-            player->setSurrendered(true);
-        }
+        Order surrender;
+        surrender.kind = Order::kSurrender;
+        surrender.side = action.player;
+        UnitOrders::give(surrender, OrderGiving::replay());
         return false;
     }
     default:

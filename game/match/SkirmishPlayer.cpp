@@ -6,8 +6,6 @@
 
 #include "engine/base/KTLog.h"
 #include "game/core/GameEvent.h"
-#include "game/core/GameEventDispatcher.h"
-#include "game/core/PlayerMessage.h"
 #include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/map/HexMap.h"
@@ -70,7 +68,10 @@ void SkirmishPlayer::playTurn(AiPlayer* player)
     // A side that can neither fight, move, buy nor supply any more gives up, as a person would.
     if (player->isStuck()) {
         kite::KTLog("SkirmishPlayer: side %d can do nothing more and surrenders", side);
-        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventSurrender, 0, 0, player));
+        Order surrender;
+        surrender.kind = Order::kSurrender;
+        surrender.side = player->getPlayerIndex();
+        UnitOrders::give(surrender, OrderGiving::computer());
         // It gives no order after that: the computer's squads stand still.
         for (Unit* unit : MissionPlayer::unitsOnMap(player)) {
             if (unit->getAiState() != AiState::kPassive) {

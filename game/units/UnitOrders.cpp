@@ -6,6 +6,7 @@
 #include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexTile.h"
@@ -92,7 +93,6 @@ TaskIdentifier taskOf(Order::Kind kind)
     case Order::kSelfDestruction:
         return kTaskDestroySelf;
     default:
-        // A surrender has no unit: the pause screen and the computer announce it to the match.
         return -1;
     }
 }
@@ -153,13 +153,15 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     if (order.kind == Order::kBuy || order.kind == Order::kSupplyPackage || order.kind == Order::kSupplyFill) {
         return givePurse(order, giving);
     }
+    if (order.kind == Order::kSurrender) {
+        return giveSurrender(order, giving);
+    }
     const TaskIdentifier task = taskOf(order.kind);
     Unit* unit = Unit::getUnitByID(order.unitId);
     const bool targeted = (OrderKinds::of(order.kind).fields & OrderKind::kTarget) != 0;
     Unit* target = targeted ? Unit::getUnitByID(order.targetId) : nullptr;
     if (task < 0) {
-        kite::KTLog("Error: UnitOrders: a %s is announced to the match, not given to a unit",
-                    OrderKinds::of(order.kind).name);
+        kite::KTLog("Error: UnitOrders: a %s is given to no unit", OrderKinds::of(order.kind).name);
         return false;
     }
     if (unit == nullptr || (targeted && target == nullptr)) {
@@ -273,6 +275,25 @@ bool UnitOrders::givePurse(const Order& order, const OrderGiving& giving)
             unit->scheduleTask(TaskData(kTaskFinishInstantly));
         }
     }
+    return true;
+}
+
+bool UnitOrders::giveSurrender(const Order& order, const OrderGiving& giving)
+{
+    Player* side = MapMatch::playerAt(order.side);
+    if (side == nullptr) {
+        kite::KTLog("Error: UnitOrders: no side %d in play gives up", order.side);
+        return false;
+    }
+    if (giving.giver == OrderGiver::kReplay || giving.giver == OrderGiver::kScript) {
+        side->setSurrendered(true);
+        return true;
+    }
+    const int giver = giverSide(giving, side->getContext(), side->getPlayerIndex());
+    if (!allowed(MapMatch::of(side->getMap()), giver, order)) {
+        return false;
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventSurrender, 0, 0, side));
     return true;
 }
 

@@ -44,9 +44,9 @@ struct OrderGiving {
 class UnitOrders {
 public:
     // Whether the order was handed to its unit: false when the rules refuse it, it names no unit
-    // (or for a purchase no side) in play, its walk has no cells, or it is a surrender, which the
-    // pause screen and the computer announce to the match. A purchase makes the unit and bought
-    // supply refills it at once; the rest is carried out by the unit's components.
+    // (or for a purchase or a surrender no side) in play or its walk has no cells. A purchase
+    // makes the unit and bought supply refills it at once; a surrender is announced to the match
+    // (a replayed one marks the side); the rest is carried out by the unit's components.
     static bool give(const Order& order, const OrderGiving& giving = OrderGiving());
     // The walk of the unit along the path's cells.
     static Order walk(int unitId, const Path& path);
@@ -57,6 +57,9 @@ public:
 private:
     // A purchase and bought supply: paid after the unit stands or is refilled.
     static bool givePurse(const Order& order, const OrderGiving& giving);
+    // A side giving up. The match ends it where it is given (the pause screen's game over, the
+    // turn sent to the other side); a replay marks the side, whose copy then ends the match.
+    static bool giveSurrender(const Order& order, const OrderGiving& giving);
 };
 
 } // namespace ashvale

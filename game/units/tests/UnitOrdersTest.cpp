@@ -4,6 +4,10 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IGameEventReceiver.h"
+#include "game/core/PlayerMessage.h"
 #include "game/map/HexTile.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/TileCategory.h"
@@ -88,11 +92,47 @@ TEST_F(UnitOrdersTest, TheDoorAsksTheRulesOfPeopleAndPaysOnce)
     EXPECT_FALSE(UnitOrders::give(purchase));
     EXPECT_EQ(Unit::getUnitByID(40), nullptr);
     EXPECT_EQ(player(0)->getCombinedGold(), 5000);
-    // A surrender is announced to the match by the pause screen and the computer.
+}
+
+// Notes the sides whose surrender is announced to the match.
+class SurrenderLog : public IGameEventReceiver {
+public:
+    SurrenderLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventSurrender, 5); }
+    ~SurrenderLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        const auto* surrender = dynamic_cast<const PlayerMessage*>(&message);
+        sides.push_back(surrender != nullptr && surrender->getPlayer() != nullptr
+                            ? surrender->getPlayer()->getPlayerIndex()
+                            : -1);
+    }
+    std::vector<int> sides;
+};
+
+// A surrender goes through the door too: a person gives up for the side on turn only and once, and
+// it is announced to the match; the replay marks the side, after which it gives up no more.
+TEST_F(UnitOrdersTest, ASideGivesUpForItselfOnceThroughTheDoor)
+{
+    SurrenderLog log;
     Order surrender;
     surrender.kind = Order::kSurrender;
-    surrender.side = 0;
+    surrender.side = 1;
+    // The person plays side 0.
     EXPECT_FALSE(UnitOrders::give(surrender));
+    surrender.side = 7;
+    EXPECT_FALSE(UnitOrders::give(surrender));
+    EXPECT_TRUE(log.sides.empty());
+    surrender.side = 0;
+    EXPECT_TRUE(UnitOrders::give(surrender));
+    EXPECT_EQ(log.sides, std::vector<int>{0});
+    EXPECT_FALSE(player(0)->hasSurrendered());
+
+    surrender.side = 1;
+    EXPECT_TRUE(UnitOrders::give(surrender, OrderGiving::replay()));
+    EXPECT_TRUE(player(1)->hasSurrendered());
+    EXPECT_EQ(log.sides, std::vector<int>{0});
+    EXPECT_FALSE(UnitOrders::give(surrender, OrderGiving::computer()));
+    EXPECT_EQ(log.sides, std::vector<int>{0});
 }
 
 // Bought supply refills the unit at once and is paid once, at the door; the replay's refills
