@@ -1157,17 +1157,8 @@ bool ActionRecorder::replayStep()
 
     if (RecordActionData::makesUnit(action.type)) {
         dropPlayed(1);
-        Unit* created = nullptr;
-        if (action.type == RecordActionData::kUnitCreated) {
-            // A side's purchase is an order, given again; a unit a script made is no side's.
-            Order purchase = UnitOrders::of(Order::kBuy, action.activeId, -1, action.x, action.y);
-            purchase.unitType = action.passiveId;
-            purchase.side = action.player;
-            created = UnitOrders::give(purchase, OrderGiving::replay()) ? Unit::getUnitByID(action.activeId) : nullptr;
-        } else {
-            created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
-                action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
-        }
+        Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+            action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
         if (created != nullptr) {
             created->setIsHiddenByFogOfWar(true, 0.0f);
             if (seenOn(created->getTile())) {
