@@ -209,7 +209,6 @@ void RecordMatch::walk(RecordUnit* mover, const Order& order, int spotter, Order
     if (mover->getAirplaneComp() != nullptr && start != nullptr && start->isAirfield() && mover->isLanded()) {
         mover->setLanded(false);
     }
-    IMatchPlayer* owner = mover->getPlayer();
     for (size_t at = 0; at < steps; ++at) {
         const Coordinate& step = path[at];
         const HexCell* cell = grid.getCell(step.x, step.y);
@@ -217,11 +216,9 @@ void RecordMatch::walk(RecordUnit* mover, const Order& order, int spotter, Order
             continue;
         }
         setCell(mover, step.x, step.y);
-        state.actionPoints -= mover->getMovementCost(cell->getTileIndex());
-        if (mover->consumesFuel()) {
-            state.fuel = owner != nullptr && owner->hasComputerAllowances() ? mover->getUnitData().maxFuel
-                                                                             : clampToMaximum(state.fuel - 1, mover->getUnitData().maxFuel);
-        }
+        const WalkStep after = UnitRules::step(mover, cell);
+        state.actionPoints = after.actionPoints;
+        state.fuel = after.fuel;
         Event entered = eventOf(Event::kEnteredCell, mover->getID());
         entered.column = step.x;
         entered.row = step.y;

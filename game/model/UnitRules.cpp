@@ -9,6 +9,7 @@
 #include "game/model/IAirplaneState.h"
 #include "game/model/IAttackStats.h"
 #include "game/model/IMapUnit.h"
+#include "game/model/IMatchPlayer.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/UnitData.h"
 
@@ -115,6 +116,19 @@ SupplyPackage UnitRules::supplyPackage(IMapUnit* supplier, IMapUnit* target)
         const int amount = std::max(0, std::min(type.maxSupplyLoad - after.targetLoad, after.supplierLoad));
         after.targetLoad += amount;
         after.supplierLoad -= amount;
+    }
+    return after;
+}
+
+WalkStep UnitRules::step(IMapUnit* unit, const HexCell* into)
+{
+    WalkStep after;
+    after.actionPoints = unit->getCurrentActionPoints() - unit->getMovementCost(into->getTileIndex());
+    after.fuel = unit->getCurrentFuel();
+    if (unit->consumesFuel()) {
+        const int most = std::max(0, unit->getUnitData().maxFuel);
+        IMatchPlayer* owner = unit->getPlayer();
+        after.fuel = owner != nullptr && owner->hasComputerAllowances() ? most : std::clamp(after.fuel - 1, 0, most);
     }
     return after;
 }

@@ -3,6 +3,7 @@
 
 namespace ashvale {
 
+class HexCell;
 class IMapUnit;
 
 // What one supply package leaves: the supplied unit's health, fuel and rounds, whether its flying
@@ -14,6 +15,12 @@ struct SupplyPackage {
     bool fillsFlight = false;
     int supplierLoad = 0;
     int targetLoad = 0;
+};
+
+// What a unit has left after entering a cell on a walk.
+struct WalkStep {
+    int actionPoints = 0;
+    int fuel = 0;
 };
 
 // What follows from a unit's state and type, worked out once for the unit in play and a unit of a
@@ -43,6 +50,10 @@ public:
     // rounds by the type's amounts, a package more in its store) or all it lacks; an aircraft's
     // flying time whole either way. `targetLoad` is the unit's own store; no supplier gives any.
     static SupplyPackage boughtSupply(IMapUnit* unit, bool fill);
+    // A step of the unit's walk into the cell: the cell's cost comes off its moves and a unit
+    // that uses fuel spends one (never below nothing; the computer's allowances keep a side's tanks
+    // full). The unit in play and a unit of a match of values each apply what it returns.
+    static WalkStep step(IMapUnit* unit, const HexCell* into);
     // Whether a transporter (or an occupiable building) has room for one more unit.
     static bool hasRoomAboard(IMapUnit* transporter);
     // Whether a unit of the same side (sameOwner) or of another stands on a cell beside it, flying

@@ -25,6 +25,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/OrderRules.h"
+#include "game/model/UnitRules.h"
 #include "game/model/PathFinder.h"
 #include "game/units/MapMatch.h"
 #include "game/units/Player.h"
@@ -372,9 +373,10 @@ void UnitMovement::onEnterTile()
     unit->setMapPosition(currentTile->getMapPositionX(), currentTile->getMapPositionY());
     currentTile->addUnit(unit);
     ++stepsTaken;
-    unit->reduceActionPoints(currentTile->getCost(unit));
+    const WalkStep step = UnitRules::step(unit, currentTile);
+    unit->setCurrentActionPoints(step.actionPoints);
     if (unit->consumesFuel() && !unit->IsScriptMovement()) {
-        unit->reduceFuel(1);
+        unit->setCurrentFuel(step.fuel);
         if (unit->getCurrentFuel() <= 0) {
             GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventOutOfFuel, 0, 0, unit));
         }

@@ -160,7 +160,7 @@ public:
     bool getIsCamouflaged() override { return false; }
     bool getIsMyTurn() override { return false; }
     bool wasAlreadySpottedByPlayer() override { return false; }
-    int getCurrentActionPoints() override { return 0; }
+    int getCurrentActionPoints() override { return actionPoints; }
     int getMaxActionPoints() override { return 0; }
     bool consumesFuel() override { return type.consumesFuel; }
     int getCurrentFuel() override { return fuel; }
@@ -189,6 +189,7 @@ public:
     int maxHealth = 10;
     int health = 5;
     int fuel = 0;
+    int actionPoints = 0;
     bool store = false;
     int supplyLoad = 0;
     std::vector<int> removed;

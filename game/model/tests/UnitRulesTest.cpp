@@ -10,6 +10,8 @@ namespace {
 
 using test::FakeAirplane;
 using test::FakeAttack;
+using test::FakeGrid;
+using test::FakePlayer;
 using test::FakeUnit;
 
 // A tank at half health, low on fuel and rounds: fuel comes 5 a package of 20, rounds 1 of 10.
@@ -108,6 +110,43 @@ TEST(UnitRulesTest, BoughtSupplyBringsOnePackageOrFillsUp)
         EXPECT_EQ(after.ammunition, c.ammunition) << c.fill;
         EXPECT_EQ(after.targetLoad, c.store) << c.fill;
         EXPECT_FALSE(after.fillsFlight);
+    }
+}
+
+
+// A walk's step is one answer for the unit in play and the match of values: the cell's cost off
+// the moves, one fuel for a unit that uses it and never below nothing, the computer's allowances
+// keeping a side's tanks full.
+TEST(UnitRulesTest, AStepCostsTheCellsMovesAndOneFuel)
+{
+    FakeGrid grid(2, 1);
+    FakePlayer person;
+    FakePlayer computer;
+    computer.ai = true;
+    computer.setComputerAllowances(true);
+    const struct {
+        const char* name;
+        bool usesFuel;
+        int fuel;
+        FakePlayer* owner;
+        int movesAfter;
+        int fuelAfter;
+    } cases[] = {
+        {"a tank", true, 5, &person, 2, 4},
+        {"a tank with empty tanks", true, 0, &person, 2, 0},
+        {"infantry", false, 0, &person, 2, 0},
+        {"the computer's tank", true, 1, &computer, 2, 20},
+    };
+    for (const auto& c : cases) {
+        FakeUnit unit;
+        unit.type.consumesFuel = c.usesFuel;
+        unit.type.maxFuel = 20;
+        unit.fuel = c.fuel;
+        unit.actionPoints = 3;
+        unit.player = c.owner;
+        const WalkStep after = UnitRules::step(&unit, grid.cell(1, 0));
+        EXPECT_EQ(after.actionPoints, c.movesAfter) << c.name;
+        EXPECT_EQ(after.fuel, c.fuelAfter) << c.name;
     }
 }
 
