@@ -42,7 +42,6 @@ public:
     // Refills one OpenAL buffer with the cursor's next piece; answers the frames read.
     int updateBuffers(StreamCursor& cursor, uint32_t buffer, bool loop);
     float getDuration() const { return duration; }
-    int getChannels() const { return channels; }
     // Whether the whole track is kept decoded.
     bool isHeldDecoded() const { return held; }
 

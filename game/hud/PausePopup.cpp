@@ -333,10 +333,7 @@ void PausePopup::onSurrenderConfirm(MenuButton* button)
     Context* context = scene != nullptr && scene->getMap() != nullptr ? scene->getMap()->getContext()
                                                                       : Utility::getApplicationContext();
     auto* active = dynamic_cast<ashvale::Player*>(context->get("active.player"));
-    Order surrender;
-    surrender.kind = Order::kSurrender;
-    surrender.side = active != nullptr ? active->getPlayerIndex() : -1;
-    UnitOrders::give(surrender);
+    UnitOrders::give(UnitOrders::surrender(active != nullptr ? active->getPlayerIndex() : -1));
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 0, 0));
 }
 

@@ -1012,10 +1012,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return false;
     case RecordActionData::kSurrender: {
         kite::KTLog("REPLAY SURRENDER ACTION");
-        Order surrender;
-        surrender.kind = Order::kSurrender;
-        surrender.side = action.player;
-        UnitOrders::give(surrender, OrderGiving::replay());
+        UnitOrders::give(UnitOrders::surrender(action.player), OrderGiving::replay());
         return false;
     }
     default:

@@ -68,10 +68,7 @@ void SkirmishPlayer::playTurn(AiPlayer* player)
     // A side that can neither fight, move, buy nor supply any more gives up, as a person would.
     if (player->isStuck()) {
         kite::KTLog("SkirmishPlayer: side %d can do nothing more and surrenders", side);
-        Order surrender;
-        surrender.kind = Order::kSurrender;
-        surrender.side = player->getPlayerIndex();
-        UnitOrders::give(surrender, OrderGiving::computer());
+        UnitOrders::give(UnitOrders::surrender(player->getPlayerIndex()), OrderGiving::computer());
         // It gives no order after that: the computer's squads stand still.
         for (Unit* unit : MissionPlayer::unitsOnMap(player)) {
             if (unit->getAiState() != AiState::kPassive) {

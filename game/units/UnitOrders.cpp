@@ -148,6 +148,14 @@ Order UnitOrders::of(Order::Kind kind, int unitId, int targetId, int column, int
     return order;
 }
 
+Order UnitOrders::surrender(int side)
+{
+    Order order;
+    order.kind = Order::kSurrender;
+    order.side = side;
+    return order;
+}
+
 bool UnitOrders::give(const Order& order, const OrderGiving& giving)
 {
     if (order.kind == Order::kBuy || order.kind == Order::kSupplyPackage || order.kind == Order::kSupplyFill) {

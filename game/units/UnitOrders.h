@@ -53,6 +53,8 @@ public:
     // An order of the kind by the unit, on the target unit and the cell where the kind names them.
     // The unit named first acts: a board order may name the carrier that fetches its passenger.
     static Order of(Order::Kind kind, int unitId, int targetId = -1, int column = -1, int row = -1);
+    // The side giving up.
+    static Order surrender(int side);
 
 private:
     // A purchase and bought supply: paid after the unit stands or is refilled.

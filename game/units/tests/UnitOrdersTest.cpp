@@ -114,9 +114,7 @@ public:
 TEST_F(UnitOrdersTest, ASideGivesUpForItselfOnceThroughTheDoor)
 {
     SurrenderLog log;
-    Order surrender;
-    surrender.kind = Order::kSurrender;
-    surrender.side = 1;
+    Order surrender = UnitOrders::surrender(1);
     // The person plays side 0.
     EXPECT_FALSE(UnitOrders::give(surrender));
     surrender.side = 7;
