@@ -40,6 +40,8 @@ struct Standing {
     float pot = 0.0f;
     // The factions left without a unit.
     std::vector<int> beaten;
+    // An aircraft of the side on turn still up with its flying time run out, or -1.
+    int strandedAircraft = -1;
     // The whole record: each side's and the computer's plans.
     MatchRecord record;
 };
@@ -68,6 +70,7 @@ Standing standingOf(RecordMatch& match)
     }
     standing.pot = now.prizePool;
     standing.record = now;
+    standing.strandedAircraft = match.aircraftOutOfFlyingTime(standing.side);
     return standing;
 }
 
@@ -248,6 +251,9 @@ bool sameEnd(const Claimed& claimed, const Standing& start, const Standing& repl
     std::string difference;
     if (refused > 0) {
         difference = std::to_string(refused) + " of its records could not be played, from " + refusal;
+    } else if (replayed.strandedAircraft >= 0) {
+        difference = "its aircraft " + std::to_string(replayed.strandedAircraft) +
+                     " is still in the air with its flying time run out";
     } else if (replayed.units != claimed.units) {
         difference = "its units" + MatchState::firstDifference(replayed.units, claimed.units);
     } else if (replayed.accounts != claimed.accounts) {

@@ -104,7 +104,7 @@ const char* OrderRules::describe(Verdict verdict)
     return "?";
 }
 
-IMapUnit* OrderRules::ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict)
+IMapUnit* OrderRules::ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict, bool comingDown)
 {
     IMatchPlayer* player = match.sideAt(side);
     if (player != nullptr && player->hasSurrendered()) {
@@ -118,6 +118,11 @@ IMapUnit* OrderRules::ownLiving(IOrderMatch& match, int side, int unitId, Verdic
     }
     if (!ownedBy(unit, side)) {
         verdict = Verdict::kNotYours;
+        return nullptr;
+    }
+    // An aircraft whose flying time ran out may only come down, and nothing else may.
+    if (UnitRules::outOfFlyingTime(unit) != comingDown) {
+        verdict = Verdict::kCannotAct;
         return nullptr;
     }
     verdict = Verdict::kAllowed;
@@ -550,13 +555,10 @@ OrderRules::Verdict OrderRules::leave(IOrderMatch& match, int side, int unitId)
 
 OrderRules::Verdict OrderRules::destroySelf(IOrderMatch& match, int side, int unitId)
 {
-    Verdict verdict;
-    IMapUnit* unit = ownLiving(match, side, unitId, verdict);
-    if (unit == nullptr) {
-        return verdict;
-    }
     // An aircraft that ran out of flying time comes down; nothing else destroys itself.
-    return unit->getAirplaneComp() != nullptr ? Verdict::kAllowed : Verdict::kCannotAct;
+    Verdict verdict;
+    ownLiving(match, side, unitId, verdict, true);
+    return verdict;
 }
 
 OrderRules::Verdict OrderRules::surrender(IOrderMatch& match, int side, int surrendering)

@@ -87,7 +87,7 @@ public:
     static Verdict fortify(IOrderMatch& match, int side, int unitId);
     static Verdict camouflage(IOrderMatch& match, int side, int unitId);
     static Verdict leave(IOrderMatch& match, int side, int unitId);
-    // An aircraft of the side coming down.
+    // An aircraft of the side whose flying time ran out coming down (UnitRules::outOfFlyingTime).
     static Verdict destroySelf(IOrderMatch& match, int side, int unitId);
     static Verdict surrender(IOrderMatch& match, int side, int surrendering);
     static Verdict buySupply(IOrderMatch& match, int side, int unitId, bool fill);
@@ -109,8 +109,9 @@ public:
 
 private:
     // The side's own living unit of the id, or null with the verdict why not (a side that gave
-    // up has none).
-    static IMapUnit* ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict);
+    // up has none). An aircraft out of flying time acts only in `comingDown`, which is for it alone.
+    static IMapUnit* ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict,
+                               bool comingDown = false);
 };
 
 } // namespace ashvale

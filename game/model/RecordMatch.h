@@ -192,6 +192,9 @@ public:
     // The side on turn begins its turn: every unit's moves, shots and transports come back, the
     // side's aircraft in the air spend a turn of flight.
     void startTurn();
+    // The first living aircraft of the side whose flying time ran out (UnitRules::outOfFlyingTime),
+    // or -1: a side's turn ends with none, for such an aircraft comes down before the side acts.
+    int aircraftOutOfFlyingTime(int side);
     // Whether the side on turn sees anything the recorded turn did (a unit of its own, a cell it
     // sees, a surrender): its copy shows such a turn again before its own turn starts.
     bool seesAnyOf(const RecordedTurn& turn);

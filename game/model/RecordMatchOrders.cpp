@@ -655,6 +655,17 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
     return 0;
 }
 
+int RecordMatch::aircraftOutOfFlyingTime(int side)
+{
+    for (const auto& entry : units) {
+        if (entry != nullptr && !entry->isGone() && entry->getCurrentHealth() > 0 &&
+            entry->getRecord().playerIndex == side && UnitRules::outOfFlyingTime(entry.get())) {
+            return entry->getID();
+        }
+    }
+    return -1;
+}
+
 bool RecordMatch::seesAnyOf(const RecordedTurn& turn)
 {
     const int watcher = getSideOnTurn();

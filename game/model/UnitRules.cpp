@@ -180,6 +180,12 @@ bool UnitRules::isLandedAircraft(IMapUnit* unit)
     return airplane != nullptr && airplane->isLanded();
 }
 
+bool UnitRules::outOfFlyingTime(IMapUnit* unit)
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return airplane != nullptr && airplane->getTurnsLeft() < 0;
+}
+
 bool UnitRules::isFlyingAircraft(IMapUnit* unit)
 {
     IAirplaneState* airplane = unit->getAirplaneComp();

@@ -62,6 +62,9 @@ public:
     // Whether an aircraft stands on the ground (not flying); false for any other unit.
     static bool isLandedAircraft(IMapUnit* unit);
     static bool isFlyingAircraft(IMapUnit* unit);
+    // Whether the unit is an aircraft whose flying time ran out at its side's turn start: it comes
+    // down (destroys itself) before its side does anything else, and may do nothing but that.
+    static bool outOfFlyingTime(IMapUnit* unit);
 };
 
 } // namespace ashvale

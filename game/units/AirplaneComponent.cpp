@@ -5,6 +5,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
+#include "game/model/UnitRules.h"
 #include "game/units/Player.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/model/SerializableUnit.h"
@@ -102,7 +103,7 @@ void AirplaneComponent::reduceTurnsLeft(int turns)
     if (!landed) {
         turnsLeft -= turns;
     }
-    if (turnsLeft < 0) {
+    if (UnitRules::outOfFlyingTime(owner)) {
         if (side != nullptr) {
             side->markUnitForSelfdestroy(owner);
         }

@@ -30,6 +30,7 @@
 #include "game/units/ISquadLeader.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitOrders.h"
 #include "game/model/OrderPrices.h"
 #include "game/model/UnitUtils.h"
 #include "game/units/IMatchScene.h"
@@ -449,10 +450,9 @@ void Player::letUnitsDestroyThemselves()
     if (getIsAI()) {
         // Off the queue first: its death calls back here for the next unit.
         selfDestroyUnits.erase(selfDestroyUnits.begin());
-        unit->retain();
-        unit->scheduleTask(TaskData(kTaskDestroySelf));
-        unit->scheduleTask(TaskData(kTaskFinishInstantly));
-        unit->release();
+        if (!UnitOrders::give(UnitOrders::of(Order::kSelfDestruction, unit->getID()), OrderGiving::match(true))) {
+            letUnitsDestroyThemselves();
+        }
         return;
     }
     unit->setCurrentHealth(0);
@@ -472,9 +472,9 @@ void Player::startSelfDestroy()
     }
     Unit* unit = selfDestroyUnits.front();
     selfDestroyUnits.erase(selfDestroyUnits.begin());
-    unit->retain();
-    unit->scheduleTask(TaskData(kTaskDestroySelf));
-    unit->release();
+    if (!UnitOrders::give(UnitOrders::of(Order::kSelfDestruction, unit->getID()), OrderGiving::match(false))) {
+        letUnitsDestroyThemselves();
+    }
 }
 
 bool Player::noUnitsLeft() const

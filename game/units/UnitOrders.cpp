@@ -124,6 +124,15 @@ OrderGiving OrderGiving::replay(Path* along)
     return giving;
 }
 
+OrderGiving OrderGiving::match(bool atOnce)
+{
+    OrderGiving giving;
+    giving.giver = OrderGiver::kMatch;
+    giving.atOnce = atOnce;
+    giving.guarded = false;
+    return giving;
+}
+
 Order UnitOrders::walk(int unitId, const Path& path)
 {
     Order order;
@@ -163,6 +172,10 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     }
     if (order.kind == Order::kSurrender) {
         return giveSurrender(order, giving);
+    }
+    if (giving.giver == OrderGiver::kMatch && order.kind != Order::kSelfDestruction) {
+        kite::KTLog("Error: UnitOrders: the match gives no %s by a rule of its own", OrderKinds::of(order.kind).name);
+        return false;
     }
     const TaskIdentifier task = taskOf(order.kind);
     Unit* unit = Unit::getUnitByID(order.unitId);

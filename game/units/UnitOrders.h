@@ -17,6 +17,9 @@ enum class OrderGiver {
     kScript,
     // The replay of a recorded turn, checked against the rules before it is given.
     kReplay,
+    // The match itself, by a rule of its own it has just applied: an aircraft whose flying time
+    // ran out at its side's turn start comes down (UnitRules::outOfFlyingTime).
+    kMatch,
 };
 
 // How an order is given.
@@ -35,12 +38,14 @@ struct OrderGiving {
     static OrderGiving computer(Path* along = nullptr);
     static OrderGiving script(Path* along = nullptr);
     static OrderGiving replay(Path* along = nullptr);
+    // Finished at once for a computer's side.
+    static OrderGiving match(bool atOnce);
 };
 
 // The one way an order reaches the units of the running match: the screens, the computer
-// players, a level's script and the replay hand their orders here, and the units' components
-// carry them out. A person's or a computer's order is asked of the order rules first; one they
-// refuse is not given.
+// players, a level's script, the replay and the match's own rules hand their orders here, and the
+// units' components carry them out. A person's or a computer's order is asked of the order rules
+// first; one they refuse is not given.
 class UnitOrders {
 public:
     // Whether the order was handed to its unit: false when the rules refuse it, it names no unit

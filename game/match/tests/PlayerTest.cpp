@@ -158,6 +158,8 @@ TEST_F(PlayerTest, AComputerPlayersQueuedUnitsDestroyThemselvesOneAfterTheOther)
     std::vector<test::RecordingComponent*> recorders;
     for (const char* name : {"first", "second"}) {
         Unit* unit = unitOf(computer);
+        // In play, where the match's order reaches it by its id.
+        Unit::addUnitToUnitList(unit, unit->getID());
         auto* recorder = Component::createComponentForObject<test::RecordingComponent>(unit, 0, name);
         recorder->log = &tasks;
         unit->addComponent(recorder);
@@ -185,6 +187,7 @@ TEST_F(PlayerTest, AComputerPlayersQueuedUnitsDestroyThemselvesOneAfterTheOther)
     for (test::RecordingComponent* recorder : recorders) {
         recorder->log = nullptr;
     }
+    Unit::resetUnitList();
 }
 
 // An attack component as far as the end-of-match queries read it.

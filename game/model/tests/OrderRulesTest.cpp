@@ -289,7 +289,19 @@ TEST_F(OrderRulesTest, EveryOrderKindIsAllowedOrRefusedByWhatTheUnitAndTheMatchA
         {"a tank hides, which its type cannot", on(Order::kCamouflage, 10), Verdict::kCannotAct, nullptr},
         {"leaving a hole", on(Order::kLeaveFortification, 1), Verdict::kAllowed, nullptr},
 
-        {"the aircraft comes down", on(Order::kSelfDestruction, 11), Verdict::kAllowed, nullptr},
+        {"the aircraft out of flying time comes down", on(Order::kSelfDestruction, 11), Verdict::kAllowed,
+         [](OrderRulesTest& t) { t.unitOf(11).turnsLeft = -1; }},
+        {"the aircraft out of flying time flies on", walk(11, {{1, 0}}), Verdict::kCannotAct,
+         [](OrderRulesTest& t) { t.unitOf(11).turnsLeft = -1; }},
+        {"Anna's aircraft out of flying time is brought down by Boris", on(Order::kSelfDestruction, 11),
+         Verdict::kNotYours, [](OrderRulesTest& t) {
+             t.unitOf(11).turnsLeft = -1;
+             t.unitOf(11).playerIndex = 0;
+         }},
+        {"an aircraft with flying time left comes down", on(Order::kSelfDestruction, 11), Verdict::kCannotAct,
+         nullptr},
+        {"an aircraft on its last turn of flight comes down", on(Order::kSelfDestruction, 11), Verdict::kCannotAct,
+         [](OrderRulesTest& t) { t.unitOf(11).turnsLeft = 0; }},
         {"a tank destroys itself", on(Order::kSelfDestruction, 1), Verdict::kCannotAct, nullptr},
 
         {"infantry bought beside the base", buy(1, test::kInfantry, 3, 3), Verdict::kAllowed, nullptr},

@@ -1313,6 +1313,48 @@ TEST_F(LoadingSceneOnlineTest, ATurnWithAnOrderItsPlayerCouldNotGiveIsRefused)
     }
 }
 
+// Boris's aircraft has no flying time left when his turn starts: his copy brings it down before he
+// acts, and the check takes that turn. A turn in which he did nothing and the aircraft stays up
+// (his turn's start written as its end) is refused, though every unit it claims is the start's.
+TEST_F(LoadingSceneOnlineTest, AnAircraftOutOfFlyingTimeComesDownAndATurnThatKeepsItUpIsRefused)
+{
+    placeUnits();
+    sUnitData[test::kAircraft].maxFuel = 0;
+    LevelDataUnit plane;
+    plane.unitId = 7;
+    plane.unitType = test::kAircraft;
+    plane.player = 1;
+    plane.x = 2;
+    plane.y = 3;
+    LevelData::getLevelDataById(test::kFixtureLevel)->getUnitData().push_back(plane);
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene*) {}, false);
+    bool upWhenBorisActs = true;
+    const std::vector<char> boris = playTurn("you", anna, [&upWhenBorisActs](GameScene*) {
+        Unit* aircraft = Unit::getUnitByID(7);
+        upWhenBorisActs = aircraft != nullptr && aircraft->getCurrentHealth() > 0;
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty());
+    EXPECT_FALSE(upWhenBorisActs);
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+
+    const std::vector<char> keptUp = forged(boris, [](GameScene* scene) {
+        ActionRecorder* recorder = ActionRecorder::sharedInstance();
+        recorder->restoreCurrentState();
+        RecordedTurn nothingDone = recorder->toRecord();
+        nothingDone.actions.clear();
+        recorder->takeRecord(nothingDone);
+        // The aircraft's fall counted for Anna: the count goes back with it.
+        dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(0))->setKills(0);
+    });
+    ASSERT_FALSE(keptUp.empty());
+    testing::internal::CaptureStdout();
+    const TurnCheck::Verdict verdict = TurnCheck::check(bytesOf(anna), bytesOf(keptUp));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TurnCheck::Verdict::kOtherEnd, verdict);
+    EXPECT_NE(log.find("its aircraft 7 is still in the air with its flying time run out"), std::string::npos) << log;
+}
+
 // What a writer of the match folder could change in Boris's honest turn beyond its orders, each
 // row resealed as his copy would seal it: its layout, either side's fields, his purse. Each is
 // refused, and the screen says why with the row's line; the purse rows within what he may have
