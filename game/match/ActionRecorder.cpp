@@ -920,6 +920,7 @@ void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
     previousPlayer = previous;
     setReplaying(true);
     refusedActions = 0;
+    previousOrder = Order();
     restoreCurrentState();
     newUnitCount = 0;
     HexMap* map = matchMap(this);
@@ -1074,13 +1075,17 @@ bool ActionRecorder::allowedByRules()
         return false;
     }
     const OrderRules::Verdict verdict = OrderRules::check(*scene, side, order);
-    // A level's script may send any side's units in the turn.
-    const bool scripted = OrderKinds::givenByScript(scene->runsScript(), verdict, order);
-    if (verdict != OrderRules::Verdict::kAllowed && !scripted) {
+    // The other side's gun firing back by itself, and a level's script, which may send any side's
+    // units in the turn.
+    const bool others = verdict == OrderRules::Verdict::kNotYours &&
+                        (OrderRules::firesBack(*scene, side, previousOrder, order) ||
+                         OrderKinds::givenByScript(scene->runsScript(), verdict, order));
+    if (verdict != OrderRules::Verdict::kAllowed && !others) {
         kite::KTLog("Error: ActionRecorder: side %d's order (type %d) of unit %d at %d,%d is refused: %s", side,
                     front.type, front.activeId, front.x, front.y, OrderRules::describe(verdict));
         return false;
     }
+    previousOrder = order;
     return true;
 }
 

@@ -117,6 +117,8 @@ private:
     // Whether the rules allow the front action (a walk taken whole) for the side whose turn it is;
     // logs why not.
     bool allowedByRules();
+    // The order the replay allowed last: a counter-fire follows its target's combat.
+    Order previousOrder;
     // Performs the first action and takes it off the list; whether it awaits an end event.
     bool performAction(const RecordActionData& action, bool& visible);
     void moveCameraTo(const RecordActionData& action, float duration);

@@ -358,6 +358,31 @@ OrderRules::Verdict OrderRules::attack(IOrderMatch& match, int side, int unitId,
     return CombatRules::canAttack(unit, target) ? Verdict::kAllowed : Verdict::kOutOfReach;
 }
 
+OrderRules::Verdict OrderRules::counterFire(IOrderMatch& match, int side, int unitId, int targetId)
+{
+    IMapUnit* unit = match.unitWithId(unitId);
+    IMapUnit* target = match.unitWithId(targetId);
+    if (unit == nullptr || target == nullptr) {
+        return Verdict::kNoSuchUnit;
+    }
+    IMatchPlayer* owner = unit->getPlayer();
+    if (owner == nullptr || ownedBy(unit, side) || !ownedBy(target, side)) {
+        return Verdict::kNotYours;
+    }
+    if (!unit->getUnitData().combat.hasAutoFire) {
+        return Verdict::kCannotAct;
+    }
+    return attack(match, owner->getPlayerIndex(), unitId, targetId);
+}
+
+bool OrderRules::firesBack(IOrderMatch& match, int side, const Order& previous, const Order& order)
+{
+    const bool fought = previous.kind == Order::kAttack &&
+                        (previous.unitId == order.targetId || previous.targetId == order.targetId);
+    return order.kind == Order::kAttack && fought &&
+           counterFire(match, side, order.unitId, order.targetId) == Verdict::kAllowed;
+}
+
 OrderRules::Verdict OrderRules::supplyTarget(IOrderMatch& match, int side, int unitId, int targetId)
 {
     Verdict verdict;

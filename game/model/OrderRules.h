@@ -64,6 +64,14 @@ public:
     };
     static WalkStop walkStop(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path);
     static Verdict attack(IOrderMatch& match, int side, int unitId, int targetId);
+    // A unit of another side than the one on turn (`side`) whose type fires by itself (auto-fire)
+    // fires back at once, out of its own turn, at a unit of the side on turn: where it could
+    // attack it as its own side.
+    static Verdict counterFire(IOrderMatch& match, int side, int unitId, int targetId);
+    // Whether `order` is such a counter-fire right after `previous`, a combat its target fought
+    // in (as attacker or attacked; a counter-fire is a combat too): the turn's replays take it
+    // from the other side's unit, which the side on turn does not command.
+    static bool firesBack(IOrderMatch& match, int side, const Order& previous, const Order& order);
     // An order on a target beside the unit holds two questions: whether the target is one for
     // this unit at all (`...Target`, which the screens ask of every unit they might walk to), and
     // whether it stands within reach now.

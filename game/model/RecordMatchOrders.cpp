@@ -591,6 +591,8 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
     const bool scripted = runsScript();
     RecordSide* turnSide = side(turn.playerIndex);
     size_t nextReport = 0;
+    // The order played last: a counter-fire follows its target's combat.
+    Order previous;
     for (size_t at = 0; at < actions.size();) {
         if (progress && at >= nextReport) {
             progress(at, actions.size());
@@ -637,9 +639,13 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
         if (!Order::fromRecording(actions, at, order, used)) {
             return refuse("is no order");
         }
-        OrderOutcome outcome = apply(turnSide != nullptr ? turn.playerIndex : -1, order, generator, settling);
-        // A level's script may send any side's units in the turn.
-        if (OrderKinds::givenByScript(scripted, outcome.verdict, order)) {
+        const int turnPlayer = turnSide != nullptr ? turn.playerIndex : -1;
+        OrderOutcome outcome = apply(turnPlayer, order, generator, settling);
+        // The other side's gun firing back by itself, and a level's script, which may send any
+        // side's units in the turn, act for the unit's own side.
+        if (outcome.verdict == OrderRules::Verdict::kNotYours &&
+            (OrderRules::firesBack(*this, turnPlayer, previous, order) ||
+             OrderKinds::givenByScript(scripted, outcome.verdict, order))) {
             RecordUnit* actor = unit(order.unitId);
             const int owner = actor != nullptr ? actor->getRecord().playerIndex : -1;
             outcome = apply(owner, order, generator, settling);
@@ -647,6 +653,7 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
         if (!outcome.allowed()) {
             return refuse(std::string("is refused: ") + OrderRules::describe(outcome.verdict));
         }
+        previous = order;
         at += used;
     }
     if (progress) {

@@ -44,6 +44,7 @@
 #include "game/units/IUnitAiState.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitCamouflage.h"
+#include "game/units/UnitOrders.h"
 
 namespace ashvale {
 
@@ -399,11 +400,7 @@ void Unit::counterFire(Unit* target)
     counterFireTarget->retain();
     Player* targetOwner = target->getPlayer();
     if (targetOwner != nullptr && targetOwner->getIsAI()) {
-        attackCounterFireTarget();
-        if (counterFireTarget != nullptr) {
-            scheduleTask(TaskData(kTaskFinishInstantly));
-            counterFireTarget->scheduleTask(TaskData(kTaskFinishInstantly));
-        }
+        attackCounterFireTarget(true);
         releaseCounterFireTarget();
         Utility::decrementBlockCount();
         return;
@@ -417,15 +414,16 @@ void Unit::antiAirCounterPlane(float)
 {
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
         static_cast<kite::SEL_SCHEDULE>(&Unit::antiAirCounterPlane), this);
-    attackCounterFireTarget();
+    attackCounterFireTarget(false);
     releaseCounterFireTarget();
     Utility::decrementBlockCount();
 }
 
-void Unit::attackCounterFireTarget()
+void Unit::attackCounterFireTarget(bool atOnce)
 {
     if (counterFireTarget != nullptr && currentHealth >= 1 && counterFireTarget->getCurrentHealth() >= 1) {
-        scheduleTask(CombatTaskData(kTaskAttack, this, counterFireTarget, false, false));
+        UnitOrders::give(UnitOrders::of(Order::kAttack, unitId, counterFireTarget->getID()),
+                         OrderGiving::match(atOnce));
     }
 }
 

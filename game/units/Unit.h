@@ -309,7 +309,8 @@ private:
     void disposeUnit();
     void counterFire(Unit* target);
     void antiAirCounterPlane(float dt);
-    void attackCounterFireTarget();
+    // Fires at the held target through the orders' door, finished at once against a computer's unit.
+    void attackCounterFireTarget(bool atOnce);
     void releaseCounterFireTarget();
 
     int32_t unitId;

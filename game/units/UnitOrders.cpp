@@ -173,7 +173,7 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     if (order.kind == Order::kSurrender) {
         return giveSurrender(order, giving);
     }
-    if (giving.giver == OrderGiver::kMatch && order.kind != Order::kSelfDestruction) {
+    if (giving.giver == OrderGiver::kMatch && order.kind != Order::kSelfDestruction && order.kind != Order::kAttack) {
         kite::KTLog("Error: UnitOrders: the match gives no %s by a rule of its own", OrderKinds::of(order.kind).name);
         return false;
     }
@@ -209,6 +209,17 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
         }
         if (OrderKinds::of(order.kind).price != OrderKind::kFree && unit->getPlayer() != nullptr) {
             unit->getPlayer()->payFor(order.kind, OrderPrices::price(order.kind, unit, -1));
+        }
+    } else if (giving.giver == OrderGiver::kMatch && order.kind == Order::kAttack) {
+        // A gun firing back by itself at the side on turn, asked as the turn's replays ask it.
+        IOrderMatch* match = unit->getOrderMatch();
+        const OrderRules::Verdict verdict =
+            match != nullptr ? OrderRules::counterFire(*match, target->getSideIndex(), order.unitId, order.targetId)
+                             : OrderRules::Verdict::kAllowed;
+        if (verdict != OrderRules::Verdict::kAllowed) {
+            kite::KTLog("Error: UnitOrders: unit %d does not fire back at unit %d: %s", order.unitId, order.targetId,
+                        OrderRules::describe(verdict));
+            return false;
         }
     }
     unit->retain();

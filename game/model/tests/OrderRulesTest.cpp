@@ -627,6 +627,76 @@ TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
     }
 }
 
+// Anna's tank fires by itself at aircraft (auto-fire) and shoots back out of her turn at Boris's
+// aircraft right after a combat the aircraft fought; the turn's replay takes that from her unit.
+// Anywhere else an order of her unit in Boris's turn is refused.
+TEST_F(OrderRulesTest, AGunThatFiresByItselfFiresBackOnlyRightAfterACombatOfItsTarget)
+{
+    types[test::kTank].attackMode = 1;
+    types[test::kTank].combat.hasAutoFire = true;
+    types[test::kTank].combat.damage = 30;
+    types[test::kAircraft].combat.maxAttacks = 1;
+    types[test::kAircraft].combat.maxAmmunition = 4;
+    types[test::kAircraft].combat.firingRange = 1;
+    SerializableUnit& aircraft = unitOf(11);
+    aircraft.column = 3;
+    aircraft.row = 0;
+    aircraft.ammunition = 4;
+    aircraft.numAttacks = 1;
+    unit(12, test::kInfantry, 0, 4, 0);
+    record.unitCounter = 12;
+    auto attack = [](int attacker, int defender, int side) {
+        RecordActionData action;
+        action.type = RecordActionData::kAttack;
+        action.activeId = attacker;
+        action.passiveId = defender;
+        action.player = side;
+        return action;
+    };
+    struct NoDraws : MatchGenerator {
+        int inRange(int low, int) override { return low; }
+    } generator;
+    struct Case {
+        const char* name;
+        std::vector<RecordActionData> actions;
+        size_t refused;
+        std::function<void(OrderRulesTest&)> change;
+    };
+    const Case cases[] = {
+        {"after the aircraft's attack on Anna's infantry", {attack(11, 12, 0), attack(2, 11, 1)}, 0, nullptr},
+        {"after a combat of Boris's tank", {attack(1, 2, 0), attack(2, 11, 1)}, 1, nullptr},
+        {"with no combat before", {attack(2, 11, 1)}, 1, nullptr},
+        {"twice, with one attack", {attack(11, 12, 0), attack(2, 11, 1), attack(2, 11, 1)}, 1, nullptr},
+        {"after striking back at the aircraft, its one attack spent", {attack(11, 2, 0), attack(2, 11, 1)}, 1,
+         nullptr},
+        {"by a tank that does not fire by itself", {attack(11, 12, 0), attack(2, 11, 1)}, 1,
+         [](OrderRulesTest& t) { t.types[test::kTank].combat.hasAutoFire = false; }},
+        {"at Boris's tank after its combat", {attack(1, 2, 0), attack(2, 1, 1)}, 1,
+         [](OrderRulesTest& t) { t.types[test::kTank].combat.firingRange = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MatchRecord kept = record;
+        const UnitData tank = types[test::kTank];
+        if (c.change) {
+            c.change(*this);
+        }
+        RecordMatch match;
+        ASSERT_TRUE(match.init(record));
+        RecordedTurn turn;
+        turn.playerIndex = 1;
+        turn.actions = c.actions;
+        std::string refusal;
+        EXPECT_EQ(match.replay(turn, generator, true, &refusal), c.refused) << refusal;
+        if (c.refused == 0) {
+            EXPECT_EQ(match.unit(2)->getRecord().numAttacks, 0) << "Anna's tank fired";
+            EXPECT_LT(match.unit(11)->getRecord().health, types[test::kAircraft].maxHealth);
+        }
+        record = kept;
+        types[test::kTank] = tank;
+    }
+}
+
 TEST_F(OrderRulesTest, AQuestionOfTheRulesChangesNothing)
 {
     RecordMatch match;

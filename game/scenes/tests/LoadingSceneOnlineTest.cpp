@@ -1355,6 +1355,63 @@ TEST_F(LoadingSceneOnlineTest, AnAircraftOutOfFlyingTimeComesDownAndATurnThatKee
     EXPECT_NE(log.find("its aircraft 7 is still in the air with its flying time run out"), std::string::npos) << log;
 }
 
+// Boris's aircraft attacks Anna's tank beside her flak, which fires by itself: the flak fires
+// back at once, out of her turn. The check takes that turn, and Anna's copy replays it whole.
+TEST_F(LoadingSceneOnlineTest, AFlakThatFiresBackInTheOtherPlayersTurnIsPartOfHisTurn)
+{
+    placeUnits();
+    UnitData& plane = sUnitData[test::kAircraft];
+    plane.maxFuel = 5;
+    plane.attackMode = 1;
+    plane.combat.maxAttacks = 1;
+    plane.combat.maxAmmunition = 5;
+    plane.combat.firingRange = 1;
+    plane.combat.damage = 10;
+    UnitData& flak = sUnitData[test::kTruck];
+    flak.category = UNIT_CATEGORY_ANTI_AIRPLANES;
+    flak.maxTransportLoad = 0;
+    flak.combat.hasAutoFire = true;
+    flak.combat.maxAttacks = 1;
+    flak.combat.maxAmmunition = 5;
+    flak.combat.firingRange = 3;
+    flak.combat.damage = 10;
+    // Boris's aircraft 7 at (1,2) beside Anna's tank 3 at (1,1); Anna's flak 8 at (0,2).
+    const int placed[][5] = {{7, test::kAircraft, 1, 1, 2}, {8, test::kTruck, 0, 0, 2}};
+    for (const auto& entry : placed) {
+        LevelDataUnit unit;
+        unit.unitId = entry[0];
+        unit.unitType = entry[1];
+        unit.player = entry[2];
+        unit.x = entry[3];
+        unit.y = entry[4];
+        LevelData::getLevelDataById(test::kFixtureLevel)->getUnitData().push_back(unit);
+    }
+    const auto healthOf = [](int id) {
+        Unit* unit = Unit::getUnitByID(id);
+        return unit != nullptr ? unit->getCurrentHealth() : -1;
+    };
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene*) {}, false);
+    int planeAfter = -1;
+    const std::vector<char> boris = playTurn("you", anna, [this, &planeAfter, &healthOf](GameScene* scene) {
+        tapTile(scene, 1, 2);
+        seconds(0.5f);
+        tapTile(scene, 1, 1);
+        seconds(0.5f);
+        tapTile(scene, 1, 1);
+        seconds(6.0f);
+        planeAfter = healthOf(7);
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty());
+    EXPECT_EQ(planeAfter, sUnitData[test::kAircraft].maxHealth - 10) << "the flak fired back";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+    int planeReplayed = -1;
+    const std::vector<char> annaAgain =
+        playTurn("me", boris, [&planeReplayed, &healthOf](GameScene*) { planeReplayed = healthOf(7); });
+    EXPECT_EQ(planeReplayed, planeAfter) << "Anna's copy replayed the flak's fire";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(boris), bytesOf(annaAgain)));
+}
+
 // What a writer of the match folder could change in Boris's honest turn beyond its orders, each
 // row resealed as his copy would seal it: its layout, either side's fields, his purse. Each is
 // refused, and the screen says why with the row's line; the purse rows within what he may have
