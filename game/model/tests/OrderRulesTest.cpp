@@ -189,6 +189,24 @@ public:
         order.unitType = type;
         return order;
     }
+    // A record of a turn: the acting unit (or the id a unit made gets), the other unit (or the type
+    // made), the side named, the cell.
+    static RecordActionData recordOf(int type, int active, int passive, int side, int x, int y)
+    {
+        RecordActionData action;
+        action.type = type;
+        action.activeId = active;
+        action.passiveId = passive;
+        action.player = side;
+        action.x = x;
+        action.y = y;
+        return action;
+    }
+    // The generator of a replay that draws the lowest of every range.
+    struct NoDraws : MatchGenerator {
+        int inRange(int low, int) override { return low; }
+    };
+
     static Order surrender(int side)
     {
         Order order = on(Order::kSurrender, -1);
@@ -390,19 +408,8 @@ TEST_F(OrderRulesTest, RecordsOfEffectsAreNoOrders)
 // naming a living unit's id, an unknown type, side or cell.
 TEST_F(OrderRulesTest, AScriptsDeedsArePlayedOnValuesInTheirPlace)
 {
-    auto deed = [](int type, int id, int unitType, int side, int x, int y) {
-        RecordActionData action;
-        action.type = type;
-        action.activeId = id;
-        action.passiveId = unitType;
-        action.player = side;
-        action.x = x;
-        action.y = y;
-        return action;
-    };
-    struct NoDraws : MatchGenerator {
-        int inRange(int low, int) override { return low; }
-    } generator;
+    const auto deed = recordOf;
+    NoDraws generator;
     record.startSettings.gameMode = GAME_MODE_CAMPAIGN;
     RecordedTurn turn;
     turn.playerIndex = 1;
@@ -606,9 +613,7 @@ TEST_F(OrderRulesTest, AWalkStopsOnItsOwnCellAfterTheFirstEnemyItSights)
 
         // The match of values walks a walk given now as far, and names the sighting; a walk read
         // from a record (the walk given again after a stop among its steps) goes as recorded.
-        struct NoDraws : MatchGenerator {
-            int inRange(int low, int) override { return low; }
-        } generator;
+        NoDraws generator;
         for (bool recorded : {false, true}) {
             RecordMatch walked;
             ASSERT_TRUE(walked.init(record)) << c.what;
@@ -646,16 +651,9 @@ TEST_F(OrderRulesTest, AGunThatFiresByItselfFiresBackOnlyRightAfterACombatOfItsT
     unit(12, test::kInfantry, 0, 4, 0);
     record.unitCounter = 12;
     auto attack = [](int attacker, int defender, int side) {
-        RecordActionData action;
-        action.type = RecordActionData::kAttack;
-        action.activeId = attacker;
-        action.passiveId = defender;
-        action.player = side;
-        return action;
+        return recordOf(RecordActionData::kAttack, attacker, defender, side, -1, -1);
     };
-    struct NoDraws : MatchGenerator {
-        int inRange(int low, int) override { return low; }
-    } generator;
+    NoDraws generator;
     struct Case {
         const char* name;
         std::vector<RecordActionData> actions;

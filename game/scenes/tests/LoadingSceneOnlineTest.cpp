@@ -306,14 +306,20 @@ protected:
         const int units[][5] = {{3, test::kTank, 0, 1, 1}, {4, test::kTank, 1, 3, 1}, {5, test::kBase, 1, 4, 3},
                                 {6, test::kInfantry, 0, 0, 4}};
         for (const auto& entry : units) {
-            LevelDataUnit unit;
-            unit.unitId = entry[0];
-            unit.unitType = entry[1];
-            unit.player = entry[2];
-            unit.x = entry[3];
-            unit.y = entry[4];
-            level->getUnitData().push_back(unit);
+            placeUnit(entry[0], entry[1], entry[2], entry[3], entry[4]);
         }
+    }
+
+    // One more unit of the level's start.
+    static void placeUnit(int id, int type, int player, int x, int y)
+    {
+        LevelDataUnit unit;
+        unit.unitId = id;
+        unit.unitType = type;
+        unit.player = player;
+        unit.x = x;
+        unit.y = y;
+        LevelData::getLevelDataById(test::kFixtureLevel)->getUnitData().push_back(unit);
     }
 
     // A turn of `player` ("me" or "you") on the state `before` as his copy plays it: the state
@@ -1320,13 +1326,7 @@ TEST_F(LoadingSceneOnlineTest, AnAircraftOutOfFlyingTimeComesDownAndATurnThatKee
 {
     placeUnits();
     sUnitData[test::kAircraft].maxFuel = 0;
-    LevelDataUnit plane;
-    plane.unitId = 7;
-    plane.unitType = test::kAircraft;
-    plane.player = 1;
-    plane.x = 2;
-    plane.y = 3;
-    LevelData::getLevelDataById(test::kFixtureLevel)->getUnitData().push_back(plane);
+    placeUnit(7, test::kAircraft, 1, 2, 3);
     const std::vector<char> fresh = onlineState(1, 8, false);
     const std::vector<char> anna = playTurn("me", fresh, [](GameScene*) {}, false);
     bool upWhenBorisActs = true;
@@ -1376,16 +1376,8 @@ TEST_F(LoadingSceneOnlineTest, AFlakThatFiresBackInTheOtherPlayersTurnIsPartOfHi
     flak.combat.firingRange = 3;
     flak.combat.damage = 10;
     // Boris's aircraft 7 at (1,2) beside Anna's tank 3 at (1,1); Anna's flak 8 at (0,2).
-    const int placed[][5] = {{7, test::kAircraft, 1, 1, 2}, {8, test::kTruck, 0, 0, 2}};
-    for (const auto& entry : placed) {
-        LevelDataUnit unit;
-        unit.unitId = entry[0];
-        unit.unitType = entry[1];
-        unit.player = entry[2];
-        unit.x = entry[3];
-        unit.y = entry[4];
-        LevelData::getLevelDataById(test::kFixtureLevel)->getUnitData().push_back(unit);
-    }
+    placeUnit(7, test::kAircraft, 1, 1, 2);
+    placeUnit(8, test::kTruck, 0, 0, 2);
     const auto healthOf = [](int id) {
         Unit* unit = Unit::getUnitByID(id);
         return unit != nullptr ? unit->getCurrentHealth() : -1;
