@@ -45,6 +45,8 @@
 #include "game/match/OnlineStakes.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
+#include "game/model/OrderKinds.h"
+#include "game/units/UnitOrders.h"
 #include "game/core/TaskIdentifier.h"
 #include "game/core/TaskData.h"
 #include "game/model/LevelDataUnit.h"
@@ -1402,6 +1404,59 @@ TEST_F(LoadingSceneOnlineTest, AFlakThatFiresBackInTheOtherPlayersTurnIsPartOfHi
         playTurn("me", boris, [&planeReplayed, &healthOf](GameScene*) { planeReplayed = healthOf(7); });
     EXPECT_EQ(planeReplayed, planeAfter) << "Anna's copy replayed the flak's fire";
     EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(boris), bytesOf(annaAgain)));
+}
+
+// Boris gives his orders as a person does, each shown as it goes, through the one door: a capture
+// that walks to its building first and digging in, then boarding (the infantry walks to the
+// truck), unloading and leaving the hole. Each of his turns is taken by the check, and Anna's copy
+// replays it to the state his copy sent (her own next turn follows from it).
+TEST_F(LoadingSceneOnlineTest, APersonsOrdersOfEveryKindAreTakenByTheCheckAndReplayedByTheOtherCopy)
+{
+    placeUnits();
+    sUnitData[test::kInfantry].canCapture = true;
+    sUnitData[test::kBase].isCapturable = true;
+    sUnitData[test::kTruck].maxTransportLoad = 1;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        sTileCategoryData[category].canFortify = true;
+    }
+    // Boris's infantry 7 at (3,3) and truck 8 at (3,4); a base nobody owns at (1,3).
+    placeUnit(7, test::kInfantry, 1, 3, 3);
+    placeUnit(8, test::kTruck, 1, 3, 4);
+    placeUnit(9, test::kBase, -1, 1, 3);
+    const auto give = [this](const Order& order) {
+        EXPECT_TRUE(UnitOrders::give(order)) << OrderKinds::of(order.kind).name;
+        seconds(4.0f);
+    };
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene*) {}, false);
+    bool firstDone = false;
+    const std::vector<char> boris = playTurn("you", anna, [&give, &firstDone](GameScene*) {
+        give(UnitOrders::of(Order::kCapture, 7, 9));
+        give(UnitOrders::of(Order::kFortify, 4));
+        Unit* base = Unit::getUnitByID(9);
+        firstDone = base != nullptr && base->getSideIndex() == 1 && Unit::getUnitByID(4)->getIsFortified();
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty());
+    EXPECT_TRUE(firstDone) << "the base is Boris's and his tank dug in";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+    const std::vector<char> annaAgain = playTurn("me", boris, [](GameScene*) {});
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(boris), bytesOf(annaAgain)));
+
+    bool secondDone = false;
+    const std::vector<char> borisAgain = playTurn("you", annaAgain, [&give, &secondDone](GameScene*) {
+        give(UnitOrders::of(Order::kBoard, 7, 8));
+        const bool aboard = Unit::getUnitByID(7)->getTransportingUnit() == Unit::getUnitByID(8);
+        Unit* truck = Unit::getUnitByID(8);
+        give(UnitOrders::of(Order::kUnload, 8, 7, truck->getMapPositionX() - 1, truck->getMapPositionY()));
+        give(UnitOrders::of(Order::kLeaveFortification, 4));
+        secondDone = aboard && Unit::getUnitByID(7)->getTransportingUnit() == nullptr &&
+                     !Unit::getUnitByID(4)->getIsFortified();
+    });
+    ASSERT_FALSE(borisAgain.empty());
+    EXPECT_TRUE(secondDone) << "the infantry went aboard and off again, the tank out of its hole";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(annaAgain), bytesOf(borisAgain)));
+    const std::vector<char> annaThird = playTurn("me", borisAgain, [](GameScene*) {});
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(borisAgain), bytesOf(annaThird)));
 }
 
 // What a writer of the match folder could change in Boris's honest turn beyond its orders, each
