@@ -232,7 +232,7 @@ void Unit::handleEvent(const Message& message)
         // A resumed match keeps the camouflage its save holds: a unit spotted since the start
         // stays uncovered, and nothing new enters the loaded turn's recording.
         if (message.getArg1() == 0 && getAutoCamouflage()) {
-            scheduleTask(TaskData(kTaskCamouflage));
+            UnitOrders::give(UnitOrders::of(Order::kCamouflage, unitId), OrderGiving::match(false));
         }
         break;
     case kGameEventAutoSequenceStarted:

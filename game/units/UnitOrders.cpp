@@ -67,6 +67,21 @@ int giverSide(const OrderGiving& giving, Context* context, int own)
     return active != nullptr ? active->getPlayerIndex() : own;
 }
 
+// The orders the match gives by rules of its own: an aircraft's fall, a gun's shot back, and a unit
+// whose type hides by itself hiding at the match's start.
+bool givenByMatch(const Order& order, Unit* unit)
+{
+    switch (order.kind) {
+    case Order::kSelfDestruction:
+    case Order::kAttack:
+        return true;
+    case Order::kCamouflage:
+        return unit != nullptr && unit->getAutoCamouflage();
+    default:
+        return false;
+    }
+}
+
 TaskIdentifier taskOf(Order::Kind kind)
 {
     switch (kind) {
@@ -173,12 +188,13 @@ bool UnitOrders::give(const Order& order, const OrderGiving& giving)
     if (order.kind == Order::kSurrender) {
         return giveSurrender(order, giving);
     }
-    if (giving.giver == OrderGiver::kMatch && order.kind != Order::kSelfDestruction && order.kind != Order::kAttack) {
-        kite::KTLog("Error: UnitOrders: the match gives no %s by a rule of its own", OrderKinds::of(order.kind).name);
-        return false;
-    }
     const TaskIdentifier task = taskOf(order.kind);
     Unit* unit = Unit::getUnitByID(order.unitId);
+    if (giving.giver == OrderGiver::kMatch && !givenByMatch(order, unit)) {
+        kite::KTLog("Error: UnitOrders: the match gives no %s of unit %d by a rule of its own",
+                    OrderKinds::of(order.kind).name, order.unitId);
+        return false;
+    }
     const bool targeted = (OrderKinds::of(order.kind).fields & OrderKind::kTarget) != 0;
     Unit* target = targeted ? Unit::getUnitByID(order.targetId) : nullptr;
     if (task < 0) {

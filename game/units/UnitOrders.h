@@ -18,8 +18,9 @@ enum class OrderGiver {
     // The replay of a recorded turn, checked against the rules before it is given.
     kReplay,
     // The match itself, by a rule of its own: an aircraft whose flying time ran out at its side's
-    // turn start comes down (UnitRules::outOfFlyingTime, applied before), and a gun that fires by
-    // itself fires back at the side on turn after a combat (asked of OrderRules::counterFire).
+    // turn start comes down (UnitRules::outOfFlyingTime, applied before), a gun that fires by
+    // itself fires back at the side on turn after a combat (asked of OrderRules::counterFire), and
+    // a unit whose type hides by itself hides at the match's start, for nothing.
     kMatch,
 };
 
