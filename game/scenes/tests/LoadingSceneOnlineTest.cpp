@@ -1407,17 +1407,23 @@ TEST_F(LoadingSceneOnlineTest, AFlakThatFiresBackInTheOtherPlayersTurnIsPartOfHi
 }
 
 // Boris gives his orders as a person does, each shown as it goes, through the one door: a capture
-// that walks to its building first and digging in, then boarding (the infantry walks to the
-// truck), unloading and leaving the hole. Each of his turns is taken by the check, and Anna's copy
-// replays it to the state his copy sent (her own next turn follows from it).
+// that walks to its building first and digging in; boarding (the infantry walks to the truck),
+// unloading and leaving the hole; a walk, a supply that walks to its target first, bought supply
+// and hiding. Each of his turns is taken by the check, and Anna's copy replays it to the state his
+// copy sent (her own next turn follows from it).
 TEST_F(LoadingSceneOnlineTest, APersonsOrdersOfEveryKindAreTakenByTheCheckAndReplayedByTheOtherCopy)
 {
     placeUnits();
     sUnitData[test::kInfantry].canCapture = true;
     sUnitData[test::kBase].isCapturable = true;
+    sUnitData[test::kInfantry].canCamouflage = true;
+    sUnitData[test::kTank].fuelPerSupply = 10;
     sUnitData[test::kTruck].maxTransportLoad = 1;
+    sUnitData[test::kTruck].maxSupplyLoad = 3;
+    sUnitData[test::kTruck].canSupplyGroundUnits = true;
     for (int category = 0; category < sTileCategoriesSize; ++category) {
         sTileCategoryData[category].canFortify = true;
+        sTileCategoryData[category].canCamouflage = true;
     }
     // Boris's infantry 7 at (3,3) and truck 8 at (3,4); a base nobody owns at (1,3).
     placeUnit(7, test::kInfantry, 1, 3, 3);
@@ -1457,6 +1463,28 @@ TEST_F(LoadingSceneOnlineTest, APersonsOrdersOfEveryKindAreTakenByTheCheckAndRep
     EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(annaAgain), bytesOf(borisAgain)));
     const std::vector<char> annaThird = playTurn("me", borisAgain, [](GameScene*) {});
     EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(borisAgain), bytesOf(annaThird)));
+
+    // The tank drives a cell and the truck brings it fuel from two cells off (walking beside it
+    // first) and buys its store full again; the infantry hides.
+    bool thirdDone = false;
+    const std::vector<char> borisThird = playTurn("you", annaThird, [&give, &thirdDone](GameScene*) {
+        Unit* tank = Unit::getUnitByID(4);
+        Order drive;
+        drive.kind = Order::kWalk;
+        drive.unitId = 4;
+        drive.path = {Coordinate{tank->getMapPositionX(), tank->getMapPositionY() + 1}};
+        give(drive);
+        const int fuelBefore = tank->getCurrentFuel();
+        give(UnitOrders::of(Order::kSupply, 8, 4));
+        give(UnitOrders::of(Order::kSupplyFill, 8));
+        give(UnitOrders::of(Order::kCamouflage, 7));
+        thirdDone = tank->getCurrentFuel() > fuelBefore && Unit::getUnitByID(7)->getIsCamouflaged();
+    });
+    ASSERT_FALSE(borisThird.empty());
+    EXPECT_TRUE(thirdDone) << "the tank refuelled by the truck, the infantry hidden";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(annaThird), bytesOf(borisThird)));
+    const std::vector<char> annaFourth = playTurn("me", borisThird, [](GameScene*) {});
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(borisThird), bytesOf(annaFourth)));
 }
 
 // What a writer of the match folder could change in Boris's honest turn beyond its orders, each
