@@ -1075,12 +1075,8 @@ bool ActionRecorder::allowedByRules()
         return false;
     }
     const OrderRules::Verdict verdict = OrderRules::check(*scene, side, order);
-    // The other side's gun firing back by itself, and a level's script, which may send any side's
-    // units in the turn.
-    const bool others = verdict == OrderRules::Verdict::kNotYours &&
-                        (OrderRules::firesBack(*scene, side, previousOrder, order) ||
-                         OrderKinds::givenByScript(scene->runsScript(), verdict, order));
-    if (verdict != OrderRules::Verdict::kAllowed && !others) {
+    if (verdict != OrderRules::Verdict::kAllowed &&
+        !OrderKinds::givenForItsSide(*scene, side, scene->runsScript(), verdict, previousOrder, order)) {
         kite::KTLog("Error: ActionRecorder: side %d's order (type %d) of unit %d at %d,%d is refused: %s", side,
                     front.type, front.activeId, front.x, front.y, OrderRules::describe(verdict));
         return false;

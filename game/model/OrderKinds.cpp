@@ -127,4 +127,11 @@ bool OrderKinds::givenByScript(bool scripted, OrderRules::Verdict verdict, const
     return scripted && verdict == Verdict::kNotYours && order.unitId >= 0 && of(order.kind).scriptGives;
 }
 
+bool OrderKinds::givenForItsSide(IOrderMatch& match, int side, bool scripted, OrderRules::Verdict verdict,
+                                 const Order& previous, const Order& order)
+{
+    return verdict == Verdict::kNotYours &&
+           (OrderRules::firesBack(match, side, previous, order) || givenByScript(scripted, verdict, order));
+}
+
 } // namespace ashvale

@@ -71,6 +71,12 @@ public:
     // Whether an order refused as not the side's is one a level's script gave to another side's
     // unit, which a turn of a scripted level may hold.
     static bool givenByScript(bool scripted, OrderRules::Verdict verdict, const Order& order);
+    // Whether an order of a recorded turn, refused to the side on turn as not its own (`verdict`),
+    // is one the turn holds for the unit's own side: the other side's gun firing back right after
+    // `previous` (OrderRules::firesBack), or a level's script's order. Its replays then ask it of
+    // that side.
+    static bool givenForItsSide(IOrderMatch& match, int side, bool scripted, OrderRules::Verdict verdict,
+                                const Order& previous, const Order& order);
 
 private:
     static constexpr size_t kCount = Order::kSurrender + 1;

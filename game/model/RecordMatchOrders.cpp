@@ -641,11 +641,7 @@ size_t RecordMatch::replay(const RecordedTurn& turn, MatchGenerator& generator, 
         }
         const int turnPlayer = turnSide != nullptr ? turn.playerIndex : -1;
         OrderOutcome outcome = apply(turnPlayer, order, generator, settling);
-        // The other side's gun firing back by itself, and a level's script, which may send any
-        // side's units in the turn, act for the unit's own side.
-        if (outcome.verdict == OrderRules::Verdict::kNotYours &&
-            (OrderRules::firesBack(*this, turnPlayer, previous, order) ||
-             OrderKinds::givenByScript(scripted, outcome.verdict, order))) {
+        if (OrderKinds::givenForItsSide(*this, turnPlayer, scripted, outcome.verdict, previous, order)) {
             RecordUnit* actor = unit(order.unitId);
             const int owner = actor != nullptr ? actor->getRecord().playerIndex : -1;
             outcome = apply(owner, order, generator, settling);
